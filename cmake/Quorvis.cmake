@@ -1,0 +1,105 @@
+# Project-wide helpers: every library, plug-in, test and benchmark is added through these,
+# so output folder, RPATH, warnings, sanitizers and test labels stay the same everywhere.
+
+# One output folder for libraries and programs, plug-ins in "plugins/" beside it.
+set(QUORVIS_OUTPUT_DIR "${CMAKE_BINARY_DIR}/bin")
+set(QUORVIS_PLUGIN_DIR "${QUORVIS_OUTPUT_DIR}/plugins")
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY "${QUORVIS_OUTPUT_DIR}")
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY "${QUORVIS_OUTPUT_DIR}")
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/lib")
+
+# Relative RPATH only: nothing absolute is compiled into the binaries.
+set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
+set(CMAKE_INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
+
+set(QUORVIS_ROOT "${CMAKE_SOURCE_DIR}")
+set(QUORVIS_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/scripts/sanitizers")
+
+# Flags shared by all of our own targets.
+add_library(quorvis_build_flags INTERFACE)
+target_include_directories(quorvis_build_flags INTERFACE "${CMAKE_SOURCE_DIR}")
+target_compile_options(quorvis_build_flags INTERFACE -Wall -Wextra)
+if(QUORVIS_SANITIZE)
+  target_compile_options(quorvis_build_flags INTERFACE
+    -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_link_options(quorvis_build_flags INTERFACE -fsanitize=address,undefined)
+endif()
+
+function(_quorvis_top_folder out)
+  file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REGEX REPLACE "/.*" "" top "${rel}")
+  set(${out} "${top}" PARENT_SCOPE)
+endfunction()
+
+# quorvis_add_library(<name> [MODULE] [HEADER_ONLY] SOURCES ... PUBLIC ... PRIVATE ...)
+# A shared library (or a module loaded by name) with alias quorvis::<name without prefix>.
+function(quorvis_add_library name)
+  cmake_parse_arguments(ARG "MODULE;HEADER_ONLY" "OUTPUT_DIR" "SOURCES;PUBLIC;PRIVATE" ${ARGN})
+  string(REGEX REPLACE "^quorvis_" "" short "${name}")
+  if(ARG_HEADER_ONLY)
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE "${CMAKE_SOURCE_DIR}")
+    target_link_libraries(${name} INTERFACE ${ARG_PUBLIC})
+  else()
+    if(ARG_MODULE)
+      add_library(${name} MODULE ${ARG_SOURCES})
+    else()
+      add_library(${name} SHARED ${ARG_SOURCES})
+    endif()
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC} PRIVATE quorvis_build_flags ${ARG_PRIVATE})
+    target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+    if(ARG_OUTPUT_DIR)
+      set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY "${ARG_OUTPUT_DIR}")
+    endif()
+  endif()
+  add_library(quorvis::${short} ALIAS ${name})
+endfunction()
+
+# quorvis_add_plugin(<name> SOURCES ... PUBLIC ... PRIVATE ...): a Qt plug-in in the plug-in folder.
+function(quorvis_add_plugin name)
+  quorvis_add_library(${name} MODULE OUTPUT_DIR "${QUORVIS_PLUGIN_DIR}" ${ARGN})
+endfunction()
+
+# Environment every test runs in: sanitizer options, headless sound, the repo and output folders.
+set(QUORVIS_TEST_ENV
+  "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0:suppressions=${QUORVIS_SUPPRESSIONS}/asan.supp"
+  "LSAN_OPTIONS=suppressions=${QUORVIS_SUPPRESSIONS}/lsan.supp:print_suppressions=0"
+  "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${QUORVIS_SUPPRESSIONS}/ubsan.supp"
+  "ALSOFT_DRIVERS=null"
+  "QUORVIS_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+  "QUORVIS_BIN_DIR=${QUORVIS_OUTPUT_DIR}"
+)
+
+# quorvis_add_test(<name> SOURCES ... LINKS ... [ENV ...] [TIMEOUT s] [NO_GTEST_MAIN])
+# A GoogleTest program, run as one CTest test labelled with its top-level folder.
+function(quorvis_add_test name)
+  if(NOT QUORVIS_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "NO_GTEST_MAIN" "TIMEOUT" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  if(ARG_NO_GTEST_MAIN)
+    target_link_libraries(${name} PRIVATE quorvis_build_flags GTest::gtest GTest::gmock ${ARG_LINKS})
+  else()
+    target_link_libraries(${name} PRIVATE quorvis_build_flags GTest::gtest_main GTest::gmock ${ARG_LINKS})
+  endif()
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${QUORVIS_OUTPUT_DIR}/tests")
+  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  _quorvis_top_folder(label)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${label};${ARG_LABELS}"
+    TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "${QUORVIS_TEST_ENV};${ARG_ENV}")
+endfunction()
+
+# quorvis_add_benchmark(<name> SOURCES ... LINKS ...): a Google Benchmark program in bench/.
+function(quorvis_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  find_package(benchmark REQUIRED)
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE quorvis_build_flags benchmark::benchmark ${ARG_LINKS})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${QUORVIS_OUTPUT_DIR}/bench")
+endfunction()
