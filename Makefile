@@ -18,9 +18,8 @@ test: test-build
 	@bash scripts/run-tests.sh $(TEST_DIR) $(JOBS)
 
 bench: deps
-	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIS_BUILD_TESTS=OFF \
-	  -DQUORVIS_BUILD_BENCH=ON >/dev/null
-	@cmake --build $(BENCH_DIR) -j $(JOBS)
+	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIS_BUILD_BENCH=ON >/dev/null
+	@cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	@bash scripts/run-benchmarks.sh $(BENCH_DIR)
 
 clean:
