@@ -1,0 +1,128 @@
+// A node of the agent tree: owns its components and children, delivers events, holds a transform.
+#pragma once
+
+#include "agent/AgentEvent.h"
+#include "agent/SimObject.h"
+
+#include <osg/Transform>
+#include <osg/ref_ptr>
+
+#include <list>
+#include <sigc++/signal.h>
+#include <string>
+#include <vector>
+
+namespace quorvis
+{
+namespace dynamics
+{
+class DynamicsWorld;
+}
+
+namespace agent
+{
+
+class AgentNodeOsgUserData;
+class Component;
+struct CollisionData;
+
+// Main thread only. Components and children added to an agent are owned by it; removing one hands it
+// back to the caller. Handlers must not delete or removeChild an agent a delivery is visiting: they
+// mark it for removal instead.
+class AgentNode : public SimObject
+{
+public:
+    explicit AgentNode(const std::string& name = "");
+    // Leaves its parent (when it still has one), detaches its transform from every group and deletes
+    // its components and then its children.
+    ~AgentNode() override;
+
+    AgentNode(const AgentNode&) = delete;
+    AgentNode& operator=(const AgentNode&) = delete;
+
+    const char* getClassName() override { return "AgentNode"; }
+
+    // Attaches the component (taking it from another agent it was on) and answers it; null gives null.
+    Component* addComponent(Component* component);
+    // A new component of the registered class, named after the class and attached; null when the class
+    // is unknown or no component.
+    Component* addComponent(const std::string& className);
+    static Component* createComponent(const std::string& className);
+    // Detaches without deleting; a component not on this agent is left alone.
+    void removeComponent(Component* component);
+    // First component in list order with exactly that name, or null.
+    Component* getComponent(const std::string& name);
+    Component* getOrAddComponent(const std::string& className, const std::string& name);
+    Component* getOrAddComponent(const std::string& className);
+    // Calls the slot with each component in list order.
+    void visitComponents(const sigc::slot<void, Component*>& slot);
+
+    // A new child of that name.
+    AgentNode* addChild(const std::string& name);
+    // Adopts the agent (taking it from its former parent) and answers it. Adding an agent twice keeps it
+    // once; adding this agent or an ancestor of it is refused with an error (answering null).
+    AgentNode* addChild(AgentNode* child);
+    // Detaches without deleting.
+    void removeChild(AgentNode* child);
+    AgentNode* getChild(const std::string& name);
+    AgentNode* getOrAddChild(const std::string& name);
+    std::list<AgentNode*>& getChildren() { return children; }
+    const std::list<AgentNode*>& getChildren() const { return children; }
+    AgentNode* getParent() { return parent; }
+    // Whether a direct child bears the name; false for a depth below 1.
+    bool hasAgent(const std::string& name, int depth) const;
+    void visitChildren(const sigc::slot<void, AgentNode*>& slot);
+
+    // Delivers the event to this agent's components, then depth first to its children, then deletes the
+    // children marked for removal (in the outermost delivery at this agent only). Values outside 0..15 are
+    // refused with an error.
+    void sendEvent(AgentEvent event);
+    // Hands the record to every component in list order.
+    void onCollision(CollisionData& collision);
+    // One-way: the parent deletes this agent after its next event delivery.
+    void markForRemoval() { markedForRemoval = true; }
+    bool getMarkedForRemoval() const { return markedForRemoval; }
+    int getSelectionPriority() const { return selectionPriority; }
+    void setSelectionPriority(int priority) { selectionPriority = priority; }
+
+    osg::ref_ptr<osg::Transform> getOsgTransform() { return osgTransform; }
+    // Makes the transform this agent's and marks it as such; nodes under the old transform stay there.
+    // A null transform is refused with an error.
+    void setOsgTransform(const osg::ref_ptr<osg::Transform>& transform);
+
+    // The oldest living agent with that name, or null.
+    static AgentNode* getAgentNode(const std::string& name);
+    // The living agent whose transform this is, or null.
+    static AgentNode* getAgentNode(const osg::Transform* transform);
+
+    // The physics world, set by the terrain subsystem; never created or deleted here.
+    static dynamics::DynamicsWorld* dynamicsWorld;
+
+private:
+    friend class Component;
+
+    void connect(Component* component, AgentEvent event);
+    void deleteObject(SimObject* object);
+    void detachComponentNode(Component* component);
+    void removeMarkedChildren();
+    bool isSelfOrAncestor(const AgentNode* agent) const;
+    // Called by a component destroyed while still attached.
+    void forgetDestroyedComponent(Component* component);
+
+    sigc::signal<void> signals[AgentEvent::COUNT];
+    std::list<Component*> components;
+    osg::ref_ptr<osg::Transform> osgTransform;
+    int selectionPriority = 1;
+    AgentNode* parent = nullptr;
+    std::list<AgentNode*> children;
+    bool markedForRemoval = false;
+
+    // Deliveries in progress at this agent; only the outermost one deletes marked children.
+    int deliveryDepth = 0;
+    std::list<AgentNode*>::iterator allAgentsEntry;
+    // Every back pointer this agent has put on a transform, cleared when it dies.
+    std::vector<osg::ref_ptr<AgentNodeOsgUserData>> userData;
+};
+
+} // namespace agent
+} // namespace quorvis
