@@ -18,7 +18,7 @@ public:
     // Deletes the files in `directory` and then the folder itself. Names beginning with '.' are left, so a
     // folder holding one is not removed (ENOTEMPTY). Subfolders are deleted the same way when `recursive`
     // is set; otherwise they stay, the folder is kept and the answer is 0. Links are deleted as links and
-    // never followed, `directory` itself included (ELOOP). The first failure ends the work with its code.
+    // never followed, `directory` itself included (ENOTDIR). The first failure ends the work with its code.
     // A missing folder answers 0; the empty path (EINVAL) and the root (EPERM) are refused untouched.
     static int deleteDirectory(const std::string& directory, bool recursive);
 

@@ -1,0 +1,5 @@
+// A small library for the library-loading tests.
+extern "C" int quorvisTestAnswer()
+{
+    return 42;
+}
