@@ -3,6 +3,9 @@
 
 #include "agent/AgentEvent.h"
 #include "agent/SimObject.h"
+#include "platform/gmtl/Matrix.h"
+#include "platform/gmtl/Quat.h"
+#include "platform/gmtl/Vec.h"
 
 #include <osg/Transform>
 #include <osg/ref_ptr>
@@ -90,6 +93,27 @@ public:
     // A null transform is refused with an error.
     void setOsgTransform(const osg::ref_ptr<osg::Transform>& transform);
 
+    // Placement: the local matrix of the transform (an osg::MatrixTransform or PositionAttitudeTransform;
+    // other kinds read as the identity and ignore writes), translation in elements 12 to 14.
+    gmtl::Matrix44d getMatrix();
+    void setMatrix(const gmtl::Matrix44d& matrix);
+    void setMatrix(const gmtl::Matrix44f& matrix);
+    gmtl::Vec3d getPosition();
+    // Replaces the translation only.
+    void setPosition(const gmtl::Vec3d& position);
+    gmtl::Quat<double> getRotation();
+    // Replaces the upper-left 3x3 by the rotation (any scale is lost); the translation stays.
+    void setRotation(const gmtl::Quat<double>& rotation);
+    // A matrix transform's placement along its first parental path from a scene root; a
+    // position-attitude transform answers its own matrix only.
+    gmtl::Matrix44d getWorldMatrix();
+    gmtl::Vec3d getWorldPosition();
+    gmtl::Quat<double> getWorldRotation();
+
+    // Stored for readers only; nothing here computes it.
+    const gmtl::Vec3f& getVelocity() const { return velocity; }
+    void setVelocity(const gmtl::Vec3f& newVelocity) { velocity = newVelocity; }
+
     // The oldest living agent with that name, or null.
     static AgentNode* getAgentNode(const std::string& name);
     // The living agent whose transform this is, or null.
@@ -116,6 +140,7 @@ private:
     AgentNode* parent = nullptr;
     std::list<AgentNode*> children;
     bool markedForRemoval = false;
+    gmtl::Vec3f velocity{0.0f, 0.0f, 0.0f};
 
     // Deliveries in progress at this agent; only the outermost one deletes marked children.
     int deliveryDepth = 0;

@@ -1,0 +1,111 @@
+// The agent's placement as math types, read from and written to its OSG transform.
+#include "agent/AgentNode.h"
+
+#include "platform/gmtl/Generate.h"
+#include "platform/gmtl/OsgConvert.h"
+
+#include <osg/MatrixTransform>
+#include <osg/PositionAttitudeTransform>
+
+namespace quorvis
+{
+namespace agent
+{
+
+namespace
+{
+
+gmtl::Vec3d translationOf(const gmtl::Matrix44d& m)
+{
+    return gmtl::Vec3d(m.mData[12], m.mData[13], m.mData[14]);
+}
+
+gmtl::Quat<double> rotationOf(const gmtl::Matrix44d& m)
+{
+    gmtl::Quat<double> q;
+    gmtl::set(q, m);
+    return q;
+}
+
+} // namespace
+
+gmtl::Matrix44d AgentNode::getMatrix()
+{
+    if (auto* matrixTransform = dynamic_cast<osg::MatrixTransform*>(osgTransform.get()))
+        return gmtl::fromOsg(matrixTransform->getMatrix());
+    if (auto* pat = dynamic_cast<osg::PositionAttitudeTransform*>(osgTransform.get()))
+    {
+        osg::Matrixd matrix;
+        pat->computeLocalToWorldMatrix(matrix, nullptr);
+        return gmtl::fromOsg(matrix);
+    }
+    return gmtl::Matrix44d();
+}
+
+void AgentNode::setMatrix(const gmtl::Matrix44d& matrix)
+{
+    if (auto* matrixTransform = dynamic_cast<osg::MatrixTransform*>(osgTransform.get()))
+    {
+        matrixTransform->setMatrix(gmtl::toOsg(matrix));
+    }
+    else if (auto* pat = dynamic_cast<osg::PositionAttitudeTransform*>(osgTransform.get()))
+    {
+        pat->setPosition(gmtl::toOsg(translationOf(matrix)));
+        pat->setAttitude(gmtl::toOsg(rotationOf(matrix)));
+        pat->dirtyBound();
+    }
+}
+
+void AgentNode::setMatrix(const gmtl::Matrix44f& matrix)
+{
+    setMatrix(gmtl::Matrix44d(matrix));
+}
+
+gmtl::Vec3d AgentNode::getPosition()
+{
+    return translationOf(getMatrix());
+}
+
+void AgentNode::setPosition(const gmtl::Vec3d& position)
+{
+    gmtl::Matrix44d matrix = getMatrix();
+    gmtl::setTrans(matrix, position);
+    setMatrix(matrix);
+}
+
+gmtl::Quat<double> AgentNode::getRotation()
+{
+    return rotationOf(getMatrix());
+}
+
+void AgentNode::setRotation(const gmtl::Quat<double>& rotation)
+{
+    gmtl::Matrix44d matrix = getMatrix();
+    gmtl::setRot(matrix, rotation);
+    setMatrix(matrix);
+}
+
+gmtl::Matrix44d AgentNode::getWorldMatrix()
+{
+    if (dynamic_cast<osg::MatrixTransform*>(osgTransform.get()))
+    {
+        const osg::MatrixList world = osgTransform->getWorldMatrices();
+        return world.empty() ? gmtl::Matrix44d() : gmtl::fromOsg(world.front());
+    }
+    if (dynamic_cast<osg::PositionAttitudeTransform*>(osgTransform.get()))
+        return getMatrix();
+    return gmtl::Matrix44d();
+}
+
+gmtl::Vec3d AgentNode::getWorldPosition()
+{
+    return translationOf(getWorldMatrix());
+}
+
+gmtl::Quat<double> AgentNode::getWorldRotation()
+{
+    return rotationOf(getWorldMatrix());
+}
+
+} // namespace agent
+} // namespace quorvis
