@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace quorvis
@@ -154,6 +155,44 @@ TEST(XMLNodeCreatorTest, StopParsingEndsTheDocument)
     EXPECT_EQ(0, creator.parse("<a><b/><c/></a>", true));
     EXPECT_EQ(nullptr, creator.getRoot());
     EXPECT_EQ(0, creator.stopParsing()); // already finished
+}
+
+TEST(XMLNodeCreatorTest, ExceptionFromABuilderCallbackLeavesParseWithoutLeaks)
+{
+    class ThrowAtC : public XMLNodeCreator
+    {
+    public:
+        void startElement(const char* name, const char** attributes) override
+        {
+            if (std::string(name) == "c")
+            {
+                throw std::runtime_error("refused");
+            }
+            XMLNodeCreator::startElement(name, attributes);
+        }
+    };
+    ThrowAtC creator;
+    EXPECT_THROW(creator.parse("<a><b>t</b><c/></a>", true), std::runtime_error);
+    EXPECT_EQ(nullptr, creator.getRoot()); // the partial tree is gone; the sanitizer checks it was freed
+    creator.reset();
+    ASSERT_EQ(1, creator.parse("<a><b/></a>", true));
+    delete creator.getRoot();
+}
+
+TEST(XMLNodeCreatorTest, EveryTruncationOfADocumentFailsCleanly)
+{
+    const std::string text = "<?xml version=\"1.0\"?>\n<scenario name=\"s &amp; t\">\n <model path=\"a.ive\">"
+                             "\xC3\xA9t\xC3\xA9</model>\n <list><item/><item>x</item></list>\n</scenario>\n";
+    const std::string::size_type complete = text.rfind('>') + 1;
+    for (std::string::size_type length = 0; length < text.size(); ++length)
+    {
+        XMLNodeCreator creator;
+        std::istringstream input(text.substr(0, length));
+        const int result = creator.parse(input);
+        std::unique_ptr<XMLNode> root(creator.getRoot());
+        EXPECT_EQ(length >= complete ? 1 : 0, result) << length;
+        EXPECT_EQ(result == 1, root != nullptr) << length;
+    }
 }
 
 // A tree with the characters that need escaping, non-ASCII text, and whitespace layout.
