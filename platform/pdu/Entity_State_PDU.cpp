@@ -1,0 +1,55 @@
+#include "platform/pdu/Entity_State_PDU.h"
+
+#include "platform/pdu/DecodeChecks.h"
+
+namespace KDIS
+{
+namespace PDU
+{
+using namespace DATA_TYPE::ENUMS;
+
+Entity_State_PDU::Entity_State_PDU() : Header(Entity_State_PDU_Type, Entity_Information_Interaction) {}
+
+void Entity_State_PDU::EncodeBody(KDataStream& stream) const
+{
+    if (parameters.size() > 255)
+        throw KException("Entity State PDU with more than 255 articulation parameters");
+    entityID.Encode(stream);
+    stream << forceID << KUINT8(parameters.size());
+    entityType.Encode(stream);
+    altEntityType.Encode(stream);
+    linearVelocity.Encode(stream);
+    location.Encode(stream);
+    orientation.Encode(stream);
+    stream << appearance;
+    deadReckoning.Encode(stream);
+    marking.Encode(stream);
+    stream << capabilities;
+    for (const auto& p : parameters)
+        p.Encode(stream);
+}
+
+void Entity_State_PDU::DecodeBody(KDataStream& stream, std::size_t bodyLength)
+{
+    if (bodyLength < FIXED_SIZE - HEADER_SIZE)
+        throw KException("Entity State PDU shorter than its fixed part");
+    KUINT8 count;
+    entityID.Decode(stream);
+    stream >> forceID >> count;
+    entityType.Decode(stream);
+    altEntityType.Decode(stream);
+    linearVelocity.Decode(stream);
+    location.Decode(stream);
+    orientation.Decode(stream);
+    stream >> appearance;
+    deadReckoning.Decode(stream);
+    marking.Decode(stream);
+    stream >> capabilities;
+    checkCountFits(count, 16, stream, "articulation parameter");
+    parameters.assign(count, DATA_TYPE::ArticulationParameters());
+    for (auto& p : parameters)
+        p.Decode(stream);
+}
+
+} // namespace PDU
+} // namespace KDIS
