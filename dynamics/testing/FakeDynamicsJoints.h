@@ -5,6 +5,7 @@
 #include "dynamics/DynamicsD6Joint.h"
 #include "dynamics/DynamicsPrismaticJoint.h"
 #include "dynamics/DynamicsRevoluteJoint.h"
+#include "dynamics/DynamicsBody.h"
 #include "platform/gmtl/Matrix.h"
 
 #include <map>
@@ -13,8 +14,6 @@
 
 namespace quorvis::dynamics::testing
 {
-
-class FakeDynamicsBody;
 
 /// The common joint part of every fake kind. Values set through a kind's setters are kept by name without
 /// the "set" prefix (setLinearCFM -> floats["LinearCFM"] or vectors["LinearCFM"]); a getter answers the
