@@ -1,7 +1,6 @@
 #include "xml_parser/XMLNode.h"
 
 #include <algorithm>
-#include <cstring>
 #include <ostream>
 
 namespace quorvis
