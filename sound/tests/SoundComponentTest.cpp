@@ -265,7 +265,7 @@ TEST_F(SoundComponentTest, ComponentWithoutOrWithAnUnloadableSoundIsHarmless)
     update();
     EXPECT_EQ(empty->getSound(), nullptr);
 
-    auto* broken = new SoundComponent(testing::TempDir() + "quorvis-sound-missing-engine.wav", true, true);
+    auto* broken = new SoundComponent(testPath("missing-engine.wav"), true, true);
     broken->initialize();
     agent->addComponent(broken);
     SoundManager::instance()->setListenerRadius(10.0f);

@@ -77,7 +77,7 @@ TEST_F(SoundManagerTest, OneFileNameIsLoadedOnceAndSharedWhileAnotherSpellingLoa
     EXPECT_EQ(log.count(LEVEL_INFO, "Generate Source for " + path), 2);
 
     // The cache key is the name as given, so the same file by another path is a second buffer.
-    const std::string samePlace = testing::TempDir() + "./quorvis-sound-shared.wav";
+    const std::string samePlace = testPath("./shared.wav");
     const unsigned int other = SoundManager::instance()->getSoundBuffer(samePlace);
     EXPECT_NE(other, 0u);
     EXPECT_NE(other, static_cast<unsigned int>(buffer));
@@ -98,7 +98,7 @@ TEST_F(SoundManagerTest, UnloadableFilesGiveOneErrorAndSilentSoundsThatStillWork
         std::string path;
         int alutError;
     } cases[] = {
-        {testing::TempDir() + "quorvis-sound-no-such-file.wav", 0x20E},    // I/O error
+        {testPath("no-such-file.wav"), 0x20E},                             // I/O error
         {writeTextFile("text.wav", "these words are not audio\n"), 0x20F}, // unsupported file type
         {writeTextFile("truncated.wav", header), 0x211},                   // corrupt or truncated data
         {writeTextFile("empty.wav", ""), 0x211},
@@ -147,7 +147,7 @@ TEST_F(SoundManagerTest, FailedLoadGivesItsBufferBack)
     ALuint probe = 0;
     alGenBuffers(1, &probe);
     alDeleteBuffers(1, &probe);
-    EXPECT_EQ(manager->getSoundBuffer(testing::TempDir() + "quorvis-sound-absent.wav"), 0u);
+    EXPECT_EQ(manager->getSoundBuffer(testPath("absent.wav")), 0u);
     ALuint next = 0;
     alGenBuffers(1, &next);
     EXPECT_EQ(next, probe);

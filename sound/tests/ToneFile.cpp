@@ -4,8 +4,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
-#include <vector>
 
 namespace quorvis
 {
@@ -23,19 +25,39 @@ void putLittleEndian(std::ofstream& out, std::uint32_t value, int bytes)
         out.put(static_cast<char>((value >> (8 * i)) & 0xff));
 }
 
-std::string temporaryPath(const std::string& fileName)
+struct TestFolder
 {
-    return testing::TempDir() + "quorvis-sound-" + fileName;
-}
+    TestFolder() : path(testing::TempDir() + "quorvis-sound-XXXXXX")
+    {
+        if (!mkdtemp(&path[0]))
+        {
+            std::perror("cannot make the test folder");
+            std::abort();
+        }
+        path += "/";
+    }
+    ~TestFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+};
 
 } // namespace
+
+std::string testPath(const std::string& fileName)
+{
+    static const TestFolder folder;
+    return folder.path + fileName;
+}
 
 std::string writeTone(const std::string& fileName, double frequencyHz, double seconds, double amplitude,
                       int sampleRate)
 {
     const std::uint32_t frames = static_cast<std::uint32_t>(std::lround(seconds * sampleRate));
     const std::uint32_t dataBytes = frames * 2;
-    const std::string path = temporaryPath(fileName);
+    const std::string path = testPath(fileName);
     std::ofstream out(path, std::ios::binary);
     out.write("RIFF", 4);
     putLittleEndian(out, 36 + dataBytes, 4);
@@ -61,7 +83,7 @@ std::string writeTone(const std::string& fileName, double frequencyHz, double se
 
 std::string writeTextFile(const std::string& fileName, const std::string& text)
 {
-    const std::string path = temporaryPath(fileName);
+    const std::string path = testPath(fileName);
     std::ofstream(path, std::ios::binary) << text;
     return path;
 }

@@ -1,4 +1,4 @@
-// Writes sine tones as 16-bit mono PCM WAV files for the tests to play.
+// Files for the tests to play: sine tones as 16-bit mono PCM WAV, and anything else.
 #pragma once
 
 #include <string>
@@ -10,7 +10,11 @@ namespace sound
 namespace test
 {
 
-// A file in the test's temporary folder; answers its path.
+// A path in this test program's own temporary folder (removed when the program ends), so that test
+// programs of several build trees can run at once.
+std::string testPath(const std::string& fileName);
+
+// A tone file in that folder; answers its path.
 std::string writeTone(const std::string& fileName, double frequencyHz, double seconds, double amplitude = 0.5,
                       int sampleRate = 44100);
 

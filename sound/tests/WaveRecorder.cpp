@@ -1,6 +1,7 @@
 #include "sound/tests/WaveRecorder.h"
 
 #include "sound/SoundManager.h"
+#include "sound/tests/ToneFile.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +22,14 @@ namespace
 
 std::string outputPath()
 {
-    return testing::TempDir() + "quorvis-sound-played.wav";
+    return testPath("played.wav");
 }
 
 } // namespace
 
 void useWaveWriter()
 {
-    const std::string config = testing::TempDir() + "quorvis-sound-alsoft.conf";
+    const std::string config = testPath("alsoft.conf");
     std::ofstream(config) << "[general]\n"
                              "channels = mono\n"
                              "sample-type = int16\n"
