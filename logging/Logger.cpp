@@ -46,10 +46,9 @@ struct TemporaryFile
 
 } // namespace
 
-Logger* Logger::instance()
+Logger* Logger::create()
 {
-    if (!_instance)
-        _instance = new Logger();
+    _instance = new Logger();
     return _instance;
 }
 

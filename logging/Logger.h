@@ -24,8 +24,9 @@ namespace logging
 class Logger
 {
 public:
-    // The facade; created on the first call (which the library's own load makes).
-    static Logger* instance();
+    // The facade; created on the first call (which the library's own load makes). Inline, since every
+    // log statement asks for it before its level test.
+    static Logger* instance() { return _instance ? _instance : create(); }
 
     // The category of that name. A new one gets `additivity` and priority WARN; an existing one is
     // returned untouched. Categories belong to log4cpp and live for the process.
@@ -76,6 +77,7 @@ protected:
     void notifyListenersOfReconfigure();
 
 private:
+    static Logger* create();
     void configureFromFile(const std::string& fileName);
 
     log4cpp::Appender* appender = nullptr; // last appender created; owned by log4cpp
