@@ -1,0 +1,316 @@
+// The recorder and player on loopback: timing, time-factor rewriting, filtering and damaged recordings.
+#include "dis/logger/DISLogger.h"
+#include "dis/testsupport/LogCapture.h"
+#include "dis/testsupport/UdpPeer.h"
+#include "platform/pdu/PDU_Factory.h"
+#include "platform/pdu/Stop_Freeze_PDU.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace
+{
+using namespace KDIS;
+using namespace KDIS::DATA_TYPE;
+using quorvis::dis::DISLogger;
+using testsupport::Datagram;
+using testsupport::UdpPeer;
+using namespace std::chrono_literals;
+
+// Arrival spacing may run late by scheduling, never early; sanitizers and a loaded machine make late
+// arrivals of a few tens of ms common.
+constexpr double EARLY_MS = 5.0;
+constexpr double LATE_MS = 40.0;
+
+KUINT64 floatHigh(float f)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, 4);
+    return KUINT64(bits) << 32;
+}
+
+float highFloat(KUINT64 v)
+{
+    const auto bits = std::uint32_t(v >> 32);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+PDU::Entity_State_PDU entity(KUINT16 site, KUINT16 app)
+{
+    PDU::Entity_State_PDU pdu;
+    pdu.SetEntityIdentifier(EntityIdentifier(site, app, 42));
+    pdu.SetEntityLinearVelocity(Vector(1, 2, 3));
+    std::array<KUINT8, 15> other{};
+    other[0] = 0x5A;
+    DeadReckoningParameter dr(4, Vector(0.5f, 1, 2), Vector(0.25f, 0, 1));
+    dr.SetOtherParameters(other);
+    pdu.SetDeadReckoningParameter(dr);
+    pdu.AddArticulationParameter(ArticulationParameters(0, 0, 0, 4096 + 12, floatHigh(1.5f)));  // rate
+    pdu.AddArticulationParameter(ArticulationParameters(0, 0, 0, 4096 + 11, floatHigh(0.75f))); // position
+    pdu.AddArticulationParameter(ArticulationParameters(1, 0, 1, 2, 0x0102000303040506ull)); // attached part
+    return pdu;
+}
+
+PDU::Stop_Freeze_PDU stop(KUINT32 requestID)
+{
+    PDU::Stop_Freeze_PDU pdu;
+    pdu.SetRequestID(requestID);
+    return pdu;
+}
+
+class DISLoggerTest : public ::testing::Test
+{
+protected:
+    std::string file(const std::string& name)
+    {
+        const auto dir = std::filesystem::current_path() / "dislogger_test";
+        std::filesystem::create_directories(dir);
+        return (dir / name).string();
+    }
+
+    // A recording of the given PDUs at the given time stamps.
+    std::string recording(const std::string& name,
+                          const std::vector<std::pair<KUINT32, KDataStream>>& entries)
+    {
+        const std::string path = file(name);
+        UTILS::DIS_Logger_Record recorder(path, false);
+        for (const auto& e : entries)
+            recorder.Record(e.first, e.second);
+        recorder.Save();
+        return path;
+    }
+
+    std::string threeEntries()
+    {
+        return recording("three.log",
+                         {{0, entity(1, 2).Encode()}, {50, stop(1).Encode()}, {120, stop(2).Encode()}});
+    }
+
+    void waitForEnd(DISLogger& logger)
+    {
+        for (int i = 0; i < 500 && logger.isPlayerPlaying(); ++i)
+            std::this_thread::sleep_for(10ms);
+    }
+
+    void expectSpacing(const std::vector<Datagram>& got, const std::vector<double>& gaps)
+    {
+        ASSERT_EQ(got.size(), gaps.size() + 1);
+        for (std::size_t i = 0; i < gaps.size(); ++i)
+        {
+            const double gap = testsupport::msBetween(got[i], got[i + 1]);
+            EXPECT_GE(gap, gaps[i] - EARLY_MS) << "gap " << i;
+            EXPECT_LE(gap, gaps[i] + LATE_MS) << "gap " << i;
+        }
+    }
+
+    UdpPeer receiver;
+};
+
+TEST_F(DISLoggerTest, FactorOnePlaysBytesUnchangedInOrderWithTheirSpacing)
+{
+    DISLogger logger;
+    logger.setSubnet("127.0.0.1", receiver.port());
+    logger.startPlayback(threeEntries());
+    EXPECT_TRUE(logger.isPlaying());
+    const auto got = receiver.receiveAll(3, 2000);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].bytes, entity(1, 2).Encode().GetBuffer());
+    EXPECT_EQ(got[1].bytes, stop(1).Encode().GetBuffer());
+    EXPECT_EQ(got[2].bytes, stop(2).Encode().GetBuffer());
+    expectSpacing(got, {50, 70});
+    waitForEnd(logger);
+    // The log ended: the thread is done and a later stop does nothing.
+    EXPECT_FALSE(logger.isPlayerPlaying());
+    EXPECT_FALSE(logger.isPlaying());
+    logger.stopPlayback();
+    EXPECT_EQ(logger.getTimeSinceStart(), 0u);
+}
+
+TEST_F(DISLoggerTest, TimeFactorScalesSpacingAndEntityStateRates)
+{
+    struct Case
+    {
+        float factor;
+        std::vector<double> gaps;
+    };
+    for (const Case& c : {Case{2.0f, {25, 35}}, Case{0.5f, {100, 140}}})
+    {
+        SCOPED_TRACE(c.factor);
+        DISLogger logger;
+        logger.setSubnet("127.0.0.1", receiver.port());
+        logger.setTimeFactor(c.factor);
+        logger.startPlayback(threeEntries());
+        const auto got = receiver.receiveAll(3, 2000);
+        expectSpacing(got, c.gaps);
+        ASSERT_FALSE(got.empty());
+
+        auto decoded = UTILS::PDU_Factory().Decode(reinterpret_cast<const KOCTET*>(got[0].bytes.data()),
+                                                   got[0].bytes.size());
+        auto* es = dynamic_cast<PDU::Entity_State_PDU*>(decoded.get());
+        ASSERT_NE(es, nullptr);
+        const float f = c.factor;
+        EXPECT_EQ(es->GetEntityLinearVelocity(), Vector(1 * f, 2 * f, 3 * f));
+        const auto& dr = es->GetDeadReckoningParameter();
+        EXPECT_EQ(dr.GetDeadReckoningAlgorithm(), 4);
+        EXPECT_EQ(dr.GetLinearAcceleration(), Vector(0.5f * f, 1 * f, 2 * f));
+        EXPECT_EQ(dr.GetAngularVelocity(), Vector(0.25f * f, 0, 1 * f));
+        EXPECT_EQ(dr.GetOtherParameters()[0], 0x5A);
+        const auto& p = es->GetArticulationParameters();
+        ASSERT_EQ(p.size(), 3u);
+        EXPECT_EQ(highFloat(p[0].GetValue()), 1.5f * f);
+        EXPECT_EQ(p[0].GetValue() & 0xFFFFFFFFu, 0u);
+        EXPECT_EQ(p[1].GetValue(), floatHigh(0.75f));
+        EXPECT_EQ(p[2].GetValue(), 0x0102000303040506ull);
+        // Other types go out as logged.
+        EXPECT_EQ(got[1].bytes, stop(1).Encode().GetBuffer());
+        waitForEnd(logger);
+    }
+}
+
+TEST_F(DISLoggerTest, OwnshipFilterDropsOnlyOurOwnEntityState)
+{
+    for (bool filter : {true, false})
+    {
+        SCOPED_TRACE(filter);
+        DISLogger logger;
+        logger.setSubnet("127.0.0.1", receiver.port());
+        logger.setSideID(1);
+        logger.setApplicationID(2);
+        logger.setFilterRemoteOwnship(filter);
+        EXPECT_EQ(logger.isFilterRemoteOwnship(), filter);
+        logger.startPlayback(recording(
+            "ownship.log", {{0, entity(1, 2).Encode()}, {0, entity(1, 3).Encode()}, {0, stop(7).Encode()}}));
+        waitForEnd(logger);
+        const auto got = receiver.receiveAll(3, 300);
+        ASSERT_EQ(got.size(), filter ? 2u : 3u);
+        EXPECT_EQ(got.back().bytes, stop(7).Encode().GetBuffer());
+        EXPECT_EQ(got[filter ? 0 : 1].bytes, entity(1, 3).Encode().GetBuffer());
+    }
+}
+
+TEST_F(DISLoggerTest, PauseDelaysLaterEntries)
+{
+    DISLogger logger;
+    logger.setSubnet("127.0.0.1", receiver.port());
+    logger.startPlayback(recording("pause.log", {{0, stop(1).Encode()}, {100, stop(2).Encode()}}));
+    Datagram first, second;
+    ASSERT_TRUE(receiver.receive(first, 1000));
+    logger.pause();
+    EXPECT_TRUE(logger.isPaused());
+    std::this_thread::sleep_for(300ms);
+    logger.unpause();
+    ASSERT_TRUE(receiver.receive(second, 2000));
+    const double gap = testsupport::msBetween(first, second);
+    EXPECT_GE(gap, 400 - EARLY_MS);
+    EXPECT_LE(gap, 400 + LATE_MS);
+    waitForEnd(logger);
+}
+
+TEST_F(DISLoggerTest, RecordingKeepsReceivedBytesAndTheirTimes)
+{
+    const std::string path = file("recorded.log");
+    {
+        DISLogger logger;
+        logger.startRecording(path);
+        EXPECT_TRUE(logger.isRecording());
+        KDataStream a = stop(1).Encode(), b = stop(2).Encode();
+        auto header = stop(1);
+        logger.updateRecord(a, &header);
+        std::this_thread::sleep_for(60ms);
+        logger.updateRecord(b, &header);
+        EXPECT_GE(logger.getRecordTime(), 55u);
+        // A second start keeps the open recording.
+        logger.startRecording(file("other.log"));
+        logger.stopRecording();
+        EXPECT_FALSE(logger.isRecording());
+        EXPECT_EQ(logger.getRecordTime(), 0u);
+    }
+    UTILS::DIS_Logger_Playback player(path, 0);
+    KUINT32 t0, t1;
+    KDataStream s0, s1;
+    player.GetNextPDU(t0, s0);
+    player.GetNextPDU(t1, s1);
+    EXPECT_TRUE(player.EndOfLogReached());
+    EXPECT_EQ(s1.GetBuffer(), stop(2).Encode().GetBuffer());
+    EXPECT_GE(t1 - t0, 55u);
+    EXPECT_LE(t1 - t0, 60u + unsigned(LATE_MS));
+}
+
+TEST_F(DISLoggerTest, StartingPlaybackSavesTheOpenRecording)
+{
+    const std::string path = file("interrupted.log");
+    DISLogger logger;
+    logger.setSubnet("127.0.0.1", receiver.port());
+    logger.startRecording(path);
+    KDataStream s = stop(9).Encode();
+    logger.updateRecord(s, nullptr);
+    logger.startPlayback(threeEntries());
+    EXPECT_FALSE(logger.isRecording());
+    EXPECT_TRUE(logger.isPlaying());
+    UTILS::DIS_Logger_Playback player(path, 0);
+    KUINT32 t;
+    KDataStream back;
+    ASSERT_FALSE(player.EndOfLogReached());
+    player.GetNextPDU(t, back);
+    EXPECT_EQ(back.GetBuffer(), s.GetBuffer());
+    // And starting a recording stops the playback.
+    logger.startRecording(file("after.log"));
+    EXPECT_FALSE(logger.isPlaying());
+    EXPECT_FALSE(logger.isPlayerPlaying());
+    EXPECT_TRUE(logger.isRecording());
+}
+
+// Loopback broadcast needs SO_BROADCAST on the sending socket; the receiver listens on every address.
+TEST_F(DISLoggerTest, PlaysBackToABroadcastAddress)
+{
+    UdpPeer broadcastReceiver(true);
+    DISLogger logger;
+    logger.setSubnet("127.255.255.255", broadcastReceiver.port());
+    logger.startPlayback(recording("broadcast.log", {{0, stop(3).Encode()}}));
+    Datagram d;
+    ASSERT_TRUE(broadcastReceiver.receive(d, 1000));
+    EXPECT_EQ(d.bytes, stop(3).Encode().GetBuffer());
+    waitForEnd(logger);
+}
+
+TEST_F(DISLoggerTest, DamagedRecordingsStopAtTheLastWholeRecordWithAMessage)
+{
+    testsupport::LogCapture log({"dis.logger"}, quorvis::logging::LEVEL_WARN);
+    const std::string whole = threeEntries();
+    const auto size = std::filesystem::file_size(whole);
+    std::vector<char> bytes(size);
+    std::ifstream(whole, std::ios::binary).read(bytes.data(), std::streamsize(size));
+
+    const std::string cut = file("cut.log");
+    std::ofstream(cut, std::ios::binary | std::ios::trunc).write(bytes.data(), std::streamsize(size - 10));
+    DISLogger logger;
+    logger.setSubnet("127.0.0.1", receiver.port());
+    logger.startPlayback(cut);
+    EXPECT_EQ(receiver.receiveAll(3, 500).size(), 2u);
+    waitForEnd(logger);
+    EXPECT_FALSE(logger.isPlaying());
+    EXPECT_TRUE(log.contains(quorvis::logging::LEVEL_WARN, "last whole record"));
+
+    const std::string empty = file("empty.log");
+    std::ofstream(empty, std::ios::trunc).close();
+    logger.startPlayback(empty);
+    EXPECT_FALSE(logger.isPlaying());
+    EXPECT_FALSE(logger.isPlayerPlaying());
+    EXPECT_TRUE(log.contains(quorvis::logging::LEVEL_ERROR, "Cannot play back"));
+
+    // An entry that is no PDU is skipped, the ones around it go out.
+    KDataStream junk;
+    junk.WritePadding(20);
+    logger.startPlayback(recording("junk.log", {{0, stop(1).Encode()}, {0, junk}, {0, stop(2).Encode()}}));
+    EXPECT_EQ(receiver.receiveAll(3, 500).size(), 2u);
+    waitForEnd(logger);
+    EXPECT_TRUE(log.contains(quorvis::logging::LEVEL_WARN, "no PDU"));
+}
+
+} // namespace
