@@ -40,12 +40,17 @@ struct TransverseMercator
             centralMeridian -= 2.0 * pi;
     }
 
-    // Meridian distance from the equator.
-    static double meridian(double phi)
+    // Meridian distance from the equator, from the sine and cosine of the latitude: the multiple angles
+    // come from the double-angle identities instead of four more sines.
+    static double meridian(double phi, double s, double c)
     {
-        return ap * phi - bp * std::sin(2.0 * phi) + cp * std::sin(4.0 * phi) - dp * std::sin(6.0 * phi) +
-               ep * std::sin(8.0 * phi);
+        const double s2 = 2.0 * s * c, c2 = c * c - s * s;
+        const double s4 = 2.0 * s2 * c2, c4 = c2 * c2 - s2 * s2;
+        const double s6 = s4 * c2 + c4 * s2;
+        const double s8 = 2.0 * s4 * c4;
+        return ap * phi - bp * s2 + cp * s4 - dp * s6 + ep * s8;
     }
+    static double meridian(double phi) { return meridian(phi, std::sin(phi), std::cos(phi)); }
 
     void forward(double phi, double lambda, double& easting, double& northing) const
     {
@@ -59,73 +64,103 @@ struct TransverseMercator
         if (std::fabs(dl) < 2e-10)
             dl = 0.0;
 
-        const double s = std::sin(phi), c = std::cos(phi), t = std::tan(phi);
+        const double s = std::sin(phi), c = std::cos(phi), t = s / c;
         const double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
         const double eta = ep2 * c * c;
         const double eta2 = eta * eta, eta3 = eta2 * eta, eta4 = eta3 * eta;
         const double N = a / std::sqrt(1.0 - e2 * s * s);
         const double c3 = c * c * c, c5 = c3 * c * c, c7 = c5 * c * c;
+        const double dl2 = dl * dl, dl3 = dl2 * dl, dl4 = dl3 * dl, dl5 = dl4 * dl, dl6 = dl5 * dl,
+                     dl7 = dl6 * dl, dl8 = dl7 * dl;
 
-        northing = falseNorthing + k0 * (meridian(phi) - meridian(originLatitude)) +
-                   std::pow(dl, 2) * N * s * c * k0 / 2.0 +
-                   std::pow(dl, 4) * N * s * c3 * k0 * (5.0 - t2 + 9.0 * eta + 4.0 * eta2) / 24.0 +
-                   std::pow(dl, 6) * N * s * c5 * k0 *
+        northing = falseNorthing + k0 * (meridian(phi, s, c) - meridian(originLatitude)) +
+                   dl2 * N * s * c * k0 / 2.0 +
+                   dl4 * N * s * c3 * k0 * (5.0 - t2 + 9.0 * eta + 4.0 * eta2) / 24.0 +
+                   dl6 * N * s * c5 * k0 *
                        (61.0 - 58.0 * t2 + t4 + 270.0 * eta - 330.0 * t2 * eta + 445.0 * eta2 + 324.0 * eta3 -
                         680.0 * t2 * eta2 + 88.0 * eta4 - 600.0 * t2 * eta3 - 192.0 * t2 * eta4) /
                        720.0 +
-                   std::pow(dl, 8) * N * s * c7 * k0 * (1385.0 - 3111.0 * t2 + 543.0 * t4 - t6) / 40320.0;
-        easting = falseEasting + dl * N * c * k0 + std::pow(dl, 3) * N * c3 * k0 * (1.0 - t2 + eta) / 6.0 +
-                  std::pow(dl, 5) * N * c5 * k0 *
+                   dl8 * N * s * c7 * k0 * (1385.0 - 3111.0 * t2 + 543.0 * t4 - t6) / 40320.0;
+        easting = falseEasting + dl * N * c * k0 + dl3 * N * c3 * k0 * (1.0 - t2 + eta) / 6.0 +
+                  dl5 * N * c5 * k0 *
                       (5.0 - 18.0 * t2 + t4 + 14.0 * eta - 58.0 * t2 * eta + 13.0 * eta2 + 4.0 * eta3 -
                        64.0 * t2 * eta2 - 24.0 * t2 * eta3) /
                       120.0 +
-                  std::pow(dl, 7) * N * c7 * k0 * (61.0 - 479.0 * t2 + 179.0 * t4 - t6) / 5040.0;
+                  dl7 * N * c7 * k0 * (61.0 - 479.0 * t2 + 179.0 * t4 - t6) / 5040.0;
     }
 
-    void inverse(double easting, double northing, double& phiOut, double& lambdaOut) const
+    // The terms of the inverse series at the footpoint latitude of a northing.
+    struct Footpoint
+    {
+        double phi, c, t, t2, t4, t6, eta, eta2, eta3, eta4, N, R, dx;
+    };
+
+    Footpoint footpoint(double easting, double northing) const
     {
         const double m = meridian(originLatitude) + (northing - falseNorthing) / k0;
         const double footScale = (1.0 - e2) * a;
-        double phi = m / footScale;
+        Footpoint f;
+        f.phi = m / footScale;
+        double s = std::sin(f.phi), c = std::cos(f.phi);
         for (int i = 0; i < 5; ++i)
         {
-            const double root = std::sqrt(1.0 - e2 * std::sin(phi) * std::sin(phi));
-            phi += (m - meridian(phi)) / (footScale / (root * root * root));
+            const double root = std::sqrt(1.0 - e2 * s * s);
+            f.phi += (m - meridian(f.phi, s, c)) / (footScale / (root * root * root));
+            s = std::sin(f.phi);
+            c = std::cos(f.phi);
         }
-
-        const double s = std::sin(phi), c = std::cos(phi), t = std::tan(phi);
-        const double t2 = t * t, t4 = t2 * t2, t6 = t4 * t2;
-        const double eta = ep2 * c * c;
-        const double eta2 = eta * eta, eta3 = eta2 * eta, eta4 = eta3 * eta;
+        f.c = c;
+        f.t = s / c;
+        f.t2 = f.t * f.t;
+        f.t4 = f.t2 * f.t2;
+        f.t6 = f.t4 * f.t2;
+        f.eta = ep2 * c * c;
+        f.eta2 = f.eta * f.eta;
+        f.eta3 = f.eta2 * f.eta;
+        f.eta4 = f.eta3 * f.eta;
         const double root = std::sqrt(1.0 - e2 * s * s);
-        const double N = a / root;
-        const double R = footScale / (root * root * root);
-        double dx = easting - falseEasting;
-        if (std::fabs(dx) < 1e-4)
-            dx = 0.0;
-        const double N3 = N * N * N, N5 = N3 * N * N, N7 = N5 * N * N;
-        const double k2 = k0 * k0, k3 = k2 * k0, k4 = k3 * k0, k5 = k4 * k0, k6 = k5 * k0, k7 = k6 * k0,
-                     k8 = k7 * k0;
+        f.N = a / root;
+        f.R = footScale / (root * root * root);
+        f.dx = easting - falseEasting;
+        if (std::fabs(f.dx) < 1e-4)
+            f.dx = 0.0;
+        return f;
+    }
 
-        phiOut = phi - std::pow(dx, 2) * t / (2.0 * R * N * k2) +
-                 std::pow(dx, 4) * t * (5.0 + 3.0 * t2 + eta - 4.0 * eta2 - 9.0 * t2 * eta) /
-                     (24.0 * R * N3 * k4) -
-                 std::pow(dx, 6) * t *
-                     (61.0 + 90.0 * t2 + 46.0 * eta + 45.0 * t4 - 252.0 * t2 * eta - 3.0 * eta2 +
-                      100.0 * eta3 - 66.0 * t2 * eta2 - 90.0 * t4 * eta + 88.0 * eta4 + 225.0 * t4 * eta2 +
-                      84.0 * t2 * eta3 - 192.0 * t2 * eta4) /
-                     (720.0 * R * N5 * k6) +
-                 std::pow(dx, 8) * t * (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6) /
-                     (40320.0 * R * N7 * k8);
-        lambdaOut = centralMeridian + dx / (N * c * k0) -
-                    std::pow(dx, 3) * (1.0 + 2.0 * t2 + eta) / (6.0 * N3 * c * k3) +
-                    std::pow(dx, 5) *
-                        (5.0 + 6.0 * eta + 28.0 * t2 - 3.0 * eta2 + 8.0 * t2 * eta + 24.0 * t4 - 4.0 * eta3 +
-                         4.0 * t2 * eta2 + 24.0 * t2 * eta3) /
-                        (120.0 * N5 * c * k5) -
-                    std::pow(dx, 7) * (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6) / (5040.0 * N7 * c * k7);
-        if (lambdaOut > pi)
-            lambdaOut -= 2.0 * pi;
+    static double latitudeAt(const Footpoint& f)
+    {
+        const double t = f.t, t2 = f.t2, t4 = f.t4, t6 = f.t6;
+        const double eta = f.eta, eta2 = f.eta2, eta3 = f.eta3, eta4 = f.eta4;
+        const double R = f.R, N = f.N, N3 = N * N * N, N5 = N3 * N * N, N7 = N5 * N * N;
+        const double k2 = k0 * k0, k4 = k2 * k2, k6 = k4 * k2, k8 = k4 * k4;
+        const double dx2 = f.dx * f.dx, dx4 = dx2 * dx2, dx6 = dx4 * dx2, dx8 = dx4 * dx4;
+        return f.phi - dx2 * t / (2.0 * R * N * k2) +
+               dx4 * t * (5.0 + 3.0 * t2 + eta - 4.0 * eta2 - 9.0 * t2 * eta) / (24.0 * R * N3 * k4) -
+               dx6 * t *
+                   (61.0 + 90.0 * t2 + 46.0 * eta + 45.0 * t4 - 252.0 * t2 * eta - 3.0 * eta2 + 100.0 * eta3 -
+                    66.0 * t2 * eta2 - 90.0 * t4 * eta + 88.0 * eta4 + 225.0 * t4 * eta2 + 84.0 * t2 * eta3 -
+                    192.0 * t2 * eta4) /
+                   (720.0 * R * N5 * k6) +
+               dx8 * t * (1385.0 + 3633.0 * t2 + 4095.0 * t4 + 1575.0 * t6) / (40320.0 * R * N7 * k8);
+    }
+
+    double longitudeAt(const Footpoint& f) const
+    {
+        const double c = f.c, t2 = f.t2, t4 = f.t4, t6 = f.t6;
+        const double eta = f.eta, eta2 = f.eta2, eta3 = f.eta3;
+        const double N = f.N, N3 = N * N * N, N5 = N3 * N * N, N7 = N5 * N * N;
+        const double k3 = k0 * k0 * k0, k5 = k3 * k0 * k0, k7 = k5 * k0 * k0;
+        const double dx = f.dx, dx3 = dx * dx * dx, dx5 = dx3 * dx * dx, dx7 = dx5 * dx * dx;
+        double lambda = centralMeridian + dx / (N * c * k0) -
+                        dx3 * (1.0 + 2.0 * t2 + eta) / (6.0 * N3 * c * k3) +
+                        dx5 *
+                            (5.0 + 6.0 * eta + 28.0 * t2 - 3.0 * eta2 + 8.0 * t2 * eta + 24.0 * t4 -
+                             4.0 * eta3 + 4.0 * t2 * eta2 + 24.0 * t2 * eta3) /
+                            (120.0 * N5 * c * k5) -
+                        dx7 * (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6) / (5040.0 * N7 * c * k7);
+        if (lambda > pi)
+            lambda -= 2.0 * pi;
+        return lambda;
     }
 
     double centralMeridian;
@@ -181,8 +216,9 @@ char latitudeBand(double latitude)
 // 'I' below the lowest (south of 80° S, or south of the equator on the northern grid).
 char bandOfUtm(unsigned int zone, bool south, double easting, double northing)
 {
-    double latitude, longitude;
-    CoordConverter::convertUtmToGdc(zone, south ? 'S' : 'N', easting, northing, latitude, longitude);
+    const TransverseMercator projection(zone, south);
+    double latitude =
+        TransverseMercator::latitudeAt(projection.footpoint(easting, northing)) * radiansToDegrees;
     // The inverse projection is good to about 1e-10 degrees; a position on a band's edge stays on it.
     const double edge = std::round((latitude + 80.0) / 8.0) * 8.0 - 80.0;
     if (std::fabs(latitude - edge) < 1e-9)
@@ -300,10 +336,10 @@ void CoordConverter::convertGdcToUtm(double latitude, double longitude, unsigned
 void CoordConverter::convertUtmToGdc(unsigned int zone, char hemisphere, double easting, double northing,
                                      double& latitude, double& longitude)
 {
-    double phi, lambda;
-    TransverseMercator(zone, isSouth(hemisphere)).inverse(easting, northing, phi, lambda);
-    latitude = phi * radiansToDegrees;
-    longitude = lambda * radiansToDegrees;
+    const TransverseMercator projection(zone, isSouth(hemisphere));
+    const TransverseMercator::Footpoint footpoint = projection.footpoint(easting, northing);
+    latitude = TransverseMercator::latitudeAt(footpoint) * radiansToDegrees;
+    longitude = projection.longitudeAt(footpoint) * radiansToDegrees;
 }
 
 std::string CoordConverter::convertUtmToMgrs(double easting, double northing, unsigned int zone,
