@@ -3,6 +3,7 @@
 #include "agent/AgentNodeOsgUserData.h"
 #include "agent/CollisionData.h"
 #include "agent/Component.h"
+#include "agent/RigidBodyComponent.h"
 #include "logging/Logger.h"
 
 #include <osg/MatrixTransform>
@@ -65,6 +66,7 @@ AgentNode::~AgentNode()
 
     std::list<Component*> ownedComponents;
     ownedComponents.swap(components);
+    rigidBody = nullptr;
     for (Component* component : ownedComponents)
     {
         component->agentNode = nullptr;
@@ -95,6 +97,8 @@ Component* AgentNode::addComponent(Component* component)
     if (component->agentNode)
         component->agentNode->removeComponent(component);
 
+    if (auto* body = dynamic_cast<RigidBodyComponent*>(component))
+        rigidBody = body;
     component->setAgentNode(this);
     if (osg::Node* node = component->getOsgNode())
         osgTransform->asGroup()->addChild(node);
@@ -163,6 +167,8 @@ void AgentNode::forgetDestroyedComponent(Component* component)
 {
     component->agentNode = nullptr;
     components.remove(component);
+    if (component == rigidBody)
+        rigidBody = nullptr;
     for (sigc::connection& connection : component->connections)
         connection.disconnect();
     component->connections.clear();

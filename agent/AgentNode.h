@@ -11,6 +11,7 @@
 #include <osg/ref_ptr>
 
 #include <list>
+#include <set>
 #include <sigc++/signal.h>
 #include <string>
 #include <vector>
@@ -19,14 +20,17 @@ namespace quorvis
 {
 namespace dynamics
 {
+class DynamicsBody;
+class DynamicsJoint;
 class DynamicsWorld;
-}
+} // namespace dynamics
 
 namespace agent
 {
 
 class AgentNodeOsgUserData;
 class Component;
+class RigidBodyComponent;
 struct CollisionData;
 
 // Main thread only. Components and children added to an agent are owned by it; removing one hands it
@@ -57,6 +61,8 @@ public:
     Component* getComponent(const std::string& name);
     Component* getOrAddComponent(const std::string& className, const std::string& name);
     Component* getOrAddComponent(const std::string& className);
+    // The rigid-body component added last, or null.
+    RigidBodyComponent* getRigidBody() { return rigidBody; }
     // Calls the slot with each component in list order.
     void visitComponents(const sigc::slot<void, Component*>& slot);
 
@@ -114,6 +120,13 @@ public:
     const gmtl::Vec3f& getVelocity() const { return velocity; }
     void setVelocity(const gmtl::Vec3f& newVelocity) { velocity = newVelocity; }
 
+    // Teleports the body of every remembered rigid-body component in this subtree by the displacement and
+    // stops it; the agents' matrices follow at their next UPDATE.
+    void magicMove(const gmtl::Vec3d& displacement);
+    // The bodies of all rigid-body components, and the joints of all joint components, in this subtree.
+    std::set<dynamics::DynamicsBody*> getDynamicsBodies() const;
+    std::set<dynamics::DynamicsJoint*> getDynamicsJoints() const;
+
     // The oldest living agent with that name, or null.
     static AgentNode* getAgentNode(const std::string& name);
     // The living agent whose transform this is, or null.
@@ -122,6 +135,9 @@ public:
     // The physics world, set by the terrain subsystem; never created or deleted here.
     static dynamics::DynamicsWorld* dynamicsWorld;
 
+protected:
+    void magicMoveRecursive(AgentNode* agent, const gmtl::Vec3d& displacement);
+
 private:
     friend class Component;
 
@@ -129,12 +145,15 @@ private:
     void deleteObject(SimObject* object);
     void detachComponentNode(Component* component);
     void removeMarkedChildren();
+    // Inserts what `held` answers for each component of type C in the subtree (defined where used).
+    template <class C, class T, class Held> void collectHeld(std::set<T*>& found, Held held) const;
     bool isSelfOrAncestor(const AgentNode* agent) const;
     // Called by a component destroyed while still attached.
     void forgetDestroyedComponent(Component* component);
 
     sigc::signal<void> signals[AgentEvent::COUNT];
     std::list<Component*> components;
+    RigidBodyComponent* rigidBody = nullptr;
     osg::ref_ptr<osg::Transform> osgTransform;
     int selectionPriority = 1;
     AgentNode* parent = nullptr;
