@@ -1,0 +1,51 @@
+#include "platform/dt/DynamicTerrainXMLHandler.h"
+
+#include "logging/Logger.h"
+#include "platform/dt/DynamicTerrainManager.h"
+#include "platform/dt/HeightMapManager.h"
+#include "platform/dt/SoilAttributeMapManager.h"
+
+namespace quorvis
+{
+namespace dt
+{
+
+QUORVIS_LOG_CATEGORY(xmlCategory, "dt");
+
+DynamicTerrainXMLHandler::DynamicTerrainXMLHandler(const std::string& basePath) : XMLHandler(basePath) {}
+
+DynamicTerrainXMLHandler::~DynamicTerrainXMLHandler() = default;
+
+void DynamicTerrainXMLHandler::setData()
+{
+    const std::string path = getBasePath();
+    DynamicTerrainManager* terrain = DynamicTerrainManager::instance();
+    HeightMapManager* heights = terrain->getHeightMapManager();
+    SoilAttributeMapManager* soil = terrain->getSoilAttributeMapManager();
+
+    const float defaultBreadth =
+        heights ? heights->getPageBreadth()[0] : DynamicTerrainPageManager::DEFAULT_PAGE_BREADTH;
+    const unsigned defaultPosts =
+        heights ? heights->getNumColumns() : DynamicTerrainPageManager::DEFAULT_POSTS_PER_PAGE;
+    const float breadth = getValue<float>(path, "pageBreadth", defaultBreadth, 0);
+    const unsigned posts = getValue<unsigned int>(path, "postsPerPage", defaultPosts, 0);
+    if (heights && !heights->initialize(breadth, breadth, posts, posts))
+        QUORVIS_LOG(xmlCategory, LEVEL_WARN, "Keeping the height page geometry");
+    if (soil && !soil->initialize(breadth, breadth, posts, posts))
+        QUORVIS_LOG(xmlCategory, LEVEL_WARN, "Keeping the soil page geometry");
+
+    terrain->setSimManager(getValue<bool>(path, "simManager", terrain->isSimManager(), 0));
+    if (!soil)
+        return;
+    soil->setAttributesEnabled(
+        getValue<bool>(path, "soilAttributesEnabled", soil->getAttributesEnabled(), 0));
+    std::string profile;
+    if (getAttributeString(path, "soilProfile", profile, 0))
+        soil->setCurrentSoilProfile(profile);
+    soil->setAttributeSettings(
+        getValue<unsigned int>(path, "soilAttributePairs", soil->getAttributePairs(), 0),
+        getValue<unsigned int>(path, "soilSegmentsPerPost", soil->getMaxSegmentsPerPost(), 0));
+}
+
+} // namespace dt
+} // namespace quorvis

@@ -1,0 +1,533 @@
+#include "platform/dt/HeightMapManager.h"
+
+#include "logging/Logger.h"
+#include "platform/dt/DynamicTerrainManager.h"
+#include "platform/dt/HeightMap.h"
+#include "platform/dt/HeightMapFactory.h"
+#include "platform/dt/HeightSampler.h"
+#include "platform/dt/PostWorkspace.h"
+#include "platform/dt/SoilAttributeMapManager.h"
+#include "platform/gmtl/VecOps.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvis
+{
+namespace dt
+{
+
+QUORVIS_LOG_CATEGORY(heightManagerCategory, "dt");
+
+namespace
+{
+// Sliding reaches this many posts beyond the posts that changed.
+constexpr int64_t SLIDE_MARGIN = 24;
+
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+} // namespace
+
+HeightMapManager::HeightMapManager(HeightSampler* heightSampler) : sampler(heightSampler), factory(nullptr)
+{
+    if (!sampler)
+    {
+        ownSampler = std::make_unique<HeightSampler>();
+        sampler = ownSampler.get();
+    }
+    ownFactory = std::make_unique<HeightMapFactory>();
+    factory = ownFactory.get();
+    sampler->setPageBreadth(pageBreadth[0], pageBreadth[1]);
+}
+
+HeightMapManager::~HeightMapManager() = default;
+
+bool HeightMapManager::initialize(float breadthX, float breadthY, uint32_t columns, uint32_t rows)
+{
+    if (!heightMaps.empty())
+    {
+        QUORVIS_LOG(heightManagerCategory, LEVEL_ERROR,
+                    "Page geometry cannot change while height pages exist");
+        return false;
+    }
+    if (!DynamicTerrainPageManager::initialize(breadthX, breadthY, columns, rows))
+        return false;
+    sampler->setPageBreadth(pageBreadth[0], pageBreadth[1]);
+    return true;
+}
+
+void HeightMapManager::setHeightMapFactory(HeightMapFactory* newFactory)
+{
+    factory = newFactory ? newFactory : ownFactory.get();
+}
+
+HeightMap* HeightMapManager::createHeightMap(const DynamicTerrainPageIndex& index)
+{
+    utility::Grid2d<float> heights(gridDimensions[0], gridDimensions[1]);
+    sampler->sampleHeights(index, heights);
+    HeightMap* page = factory->createHeightMap(index, postSpacing[0], postSpacing[1], heights);
+    if (!page)
+        return nullptr;
+    page->setOrigin(DynamicTerrainPageManager::toTerrainLocal(index));
+    stitchToNeighbors(page, false, stitchTolerance);
+    addHeightMap(index, page);
+    return page;
+}
+
+void HeightMapManager::addHeightMap(const DynamicTerrainPageIndex& index, HeightMap* page)
+{
+    heightMaps[index] = page;
+}
+
+HeightMap* HeightMapManager::getHeightMap(const DynamicTerrainPageIndex& index) const
+{
+    const auto found = heightMaps.find(index);
+    return found == heightMaps.end() ? nullptr : found->second;
+}
+
+HeightMap* HeightMapManager::getOrCreateHeightMap(const DynamicTerrainPageIndex& index)
+{
+    if (HeightMap* page = getHeightMap(index))
+        return page;
+    HeightMap* page = createHeightMap(index);
+    // An override may hand the page back without adding it; the grid must still know it.
+    if (page && !getHeightMap(index))
+        heightMaps[index] = page;
+    return page;
+}
+
+HeightMap* HeightMapManager::removePage(const DynamicTerrainPageIndex& index)
+{
+    const auto found = heightMaps.find(index);
+    if (found == heightMaps.end())
+        return nullptr;
+    HeightMap* page = found->second;
+    heightMaps.erase(found);
+    return page;
+}
+
+void HeightMapManager::clear()
+{
+    std::map<DynamicTerrainPageIndex, HeightMap*> pages;
+    pages.swap(heightMaps);
+    unsettled.clear();
+    for (const auto& entry : pages)
+        factory->releaseHeightMap(entry.second);
+}
+
+void HeightMapManager::onDirty(HeightMap*) {}
+
+void HeightMapManager::postProcessGranularDisplacement() {}
+
+void HeightMapManager::erodeToPostCallback(bool, bool, float, const SoilAttributeSegment&,
+                                           const DynamicTerrainPagePost&, float)
+{
+}
+
+void HeightMapManager::applyHeightDisplacementCallback(float, float, HeightMap*) {}
+
+void HeightMapManager::commit()
+{
+    for (const auto& entry : heightMaps)
+    {
+        HeightMap* page = entry.second;
+        if (!page->getDirty())
+            continue;
+        onDirty(page);
+        page->commitGrid();
+    }
+    SoilAttributeMapManager* soil = soilManager();
+    if (soil && soil->getAttributesEnabled())
+        soil->updateMaps();
+}
+
+SoilAttributeMapManager* HeightMapManager::soilManager() const
+{
+    return DynamicTerrainManager::instance()->getSoilAttributeMapManager();
+}
+
+void HeightMapManager::stitchToNeighbors(HeightMap* page, bool push, float tolerance)
+{
+    const DynamicTerrainPageIndex& index = page->getIndex();
+    const uint32_t lastC = page->getNumColumns() - 1;
+    const uint32_t lastR = page->getNumRows() - 1;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+            if (dx == 0 && dy == 0)
+                continue;
+            HeightMap* other = getHeightMap(DynamicTerrainPageIndex(index.x + dx, index.y + dy));
+            if (!other || other->getNumColumns() != page->getNumColumns() ||
+                other->getNumRows() != page->getNumRows())
+                continue;
+            // Columns (rows) this page shares with that neighbour, and theirs.
+            const uint32_t c0 = dx < 0 ? 0 : dx > 0 ? lastC : 0;
+            const uint32_t c1 = dx == 0 ? lastC : c0;
+            const uint32_t r0 = dy < 0 ? 0 : dy > 0 ? lastR : 0;
+            const uint32_t r1 = dy == 0 ? lastR : r0;
+            for (uint32_t r = r0; r <= r1; ++r)
+                for (uint32_t c = c0; c <= c1; ++c)
+                {
+                    const uint32_t oc = dx < 0 ? lastC : dx > 0 ? 0 : c;
+                    const uint32_t orow = dy < 0 ? lastR : dy > 0 ? 0 : r;
+                    if (push)
+                        page->copyTo(*other, oc, orow, c, r, false, tolerance);
+                    else
+                        page->copyFrom(*other, oc, orow, c, r, false, tolerance);
+                }
+        }
+}
+
+HeightMapManager::Location HeightMapManager::locate(int64_t i, int64_t j)
+{
+    const int64_t nx = gridDimensions[0] - 1;
+    const int64_t ny = gridDimensions[1] - 1;
+    const int64_t px = floorDiv(i, nx);
+    const int64_t py = floorDiv(j, ny);
+    HeightMap* page = getOrCreateHeightMap(DynamicTerrainPageIndex(int32_t(px), int32_t(py)));
+    return Location{page, uint32_t(i - px * nx), uint32_t(j - py * ny)};
+}
+
+void HeightMapManager::writePost(int64_t i, int64_t j, float height, float undisturbed)
+{
+    const int64_t nx = gridDimensions[0] - 1;
+    const int64_t ny = gridDimensions[1] - 1;
+    const Location primary = locate(i, j);
+    auto write = [&](HeightMap* page, uint32_t c, uint32_t r)
+    {
+        page->setHeight(c, r, height, true, false, 0.0f);
+        page->setUndisturbedHeight(c, r, undisturbed);
+    };
+    write(primary.page, primary.column, primary.row);
+    const DynamicTerrainPageIndex& at = primary.page->getIndex();
+    const bool westBorder = primary.column == 0;
+    const bool southBorder = primary.row == 0;
+    if (westBorder)
+        if (HeightMap* west = getHeightMap(DynamicTerrainPageIndex(at.x - 1, at.y)))
+            write(west, uint32_t(nx), primary.row);
+    if (southBorder)
+        if (HeightMap* south = getHeightMap(DynamicTerrainPageIndex(at.x, at.y - 1)))
+            write(south, primary.column, uint32_t(ny));
+    if (westBorder && southBorder)
+        if (HeightMap* corner = getHeightMap(DynamicTerrainPageIndex(at.x - 1, at.y - 1)))
+            write(corner, uint32_t(nx), uint32_t(ny));
+}
+
+float HeightMapManager::getPostHeight(int64_t i, int64_t j)
+{
+    const Location at = locate(i, j);
+    return at.page->getHeight(at.column, at.row);
+}
+
+double HeightMapManager::getVolume(int64_t i0, int64_t j0, int64_t i1, int64_t j1)
+{
+    double sum = 0.0;
+    for (int64_t j = j0; j <= j1; ++j)
+        for (int64_t i = i0; i <= i1; ++i)
+            sum += getPostHeight(i, j);
+    return sum * getPostArea();
+}
+
+gmtl::Vec3d HeightMapManager::toTerrainLocal(const DynamicTerrainPagePost& post) const
+{
+    return DynamicTerrainPageManager::toTerrainLocal(post.index) +
+           gmtl::Vec3d(post.column * double(postSpacing[0]), post.row * double(postSpacing[1]), 0.0);
+}
+
+TerrainModifiedResult HeightMapManager::pushDownTerrain(const TerrainModifier& modifier, bool testOnly)
+{
+    TerrainModifiedResult result;
+    pushDownTerrain(modifier, result, testOnly);
+    return result;
+}
+
+void HeightMapManager::pushDownTerrain(const TerrainModifier& modifier, TerrainModifiedResult& result,
+                                       bool testOnly)
+{
+    result.heightChange = 0.0f;
+    result.postsTouched = 0;
+    result.contactPoints.clear();
+    PostWorkspace ws(*this);
+    const std::vector<PostWorkspace::ToolSpan> spans = ws.footprint(modifier);
+    double pressed = 0.0;
+    for (const PostWorkspace::ToolSpan& s : spans)
+    {
+        PostWorkspace::Post& p = ws.post(s.i, s.j);
+        p.locked = true;
+        const double depth = p.height - s.low;
+        if (depth <= 0.0)
+            continue;
+        pressed += depth;
+        ++result.postsTouched;
+        result.contactPoints.offer(TerrainContactPoint{
+            gmtl::Vec3d(s.i * ws.getSpacingX(), s.j * ws.getSpacingY(), s.low), float(depth)});
+        if (!testOnly)
+        {
+            ws.cut(s.i, s.j, s.low, nullptr);
+            ws.compact(s.i, s.j, modifier.getCompactionPercentage(), depth);
+        }
+    }
+    result.heightChange = float(-pressed);
+    if (testOnly || pressed <= 0.0)
+        return;
+    const double berm =
+        modifier.getRemoveTerrain() ? 0.0 : pressed * (1.0 - modifier.getCompactionPercentage());
+    const std::vector<std::pair<int64_t, int64_t>> around = ws.ring(spans);
+    if (berm > 0.0 && !around.empty())
+    {
+        const SoilAttributeSegment loose;
+        for (const auto& [i, j] : around)
+            ws.deposit(i, j, berm / double(around.size()), loose);
+        ws.slide(around, SLIDE_MARGIN);
+    }
+    lastPostsTouched = ws.flush();
+}
+
+void HeightMapManager::pour(const gmtl::Vec3d& position, double radius, float volume)
+{
+    if (!(volume > 0.0f) || !(radius >= 0.0) || !std::isfinite(radius) || !std::isfinite(volume))
+        return;
+    PostWorkspace ws(*this);
+    const double sx = ws.getSpacingX();
+    const double sy = ws.getSpacingY();
+    const auto i0 = int64_t(std::ceil((position[0] - radius) / sx));
+    const auto i1 = int64_t(std::floor((position[0] + radius) / sx));
+    const auto j0 = int64_t(std::ceil((position[1] - radius) / sy));
+    const auto j1 = int64_t(std::floor((position[1] + radius) / sy));
+    std::vector<std::pair<std::pair<int64_t, int64_t>, double>> weights;
+    double total = 0.0;
+    for (int64_t j = j0; j <= j1; ++j)
+        for (int64_t i = i0; i <= i1; ++i)
+        {
+            const double d = std::hypot(i * sx - position[0], j * sy - position[1]);
+            const double w = radius > 0.0 ? 1.0 - d / radius : 1.0;
+            if (w <= 0.0)
+                continue;
+            weights.push_back({{i, j}, w});
+            total += w;
+        }
+    if (weights.empty())
+    {
+        weights.push_back({ws.nearest(position[0], position[1]), 1.0});
+        total = 1.0;
+    }
+    SoilAttributeMapManager* soil = soilManager();
+    const SoilAttributeSegment material = soil ? soil->getPourSegment(0.0f) : SoilAttributeSegment();
+    const double height = volume / getPostArea();
+    std::vector<std::pair<int64_t, int64_t>> seeds;
+    for (const auto& [post, w] : weights)
+    {
+        ws.deposit(post.first, post.second, height * w / total, material);
+        seeds.push_back(post);
+    }
+    ws.slide(seeds, SLIDE_MARGIN);
+    lastPostsTouched = ws.flush();
+}
+
+float HeightMapManager::processGranularDisplacement(float dt, const TerrainModifier& modifier,
+                                                    const float direction[3],
+                                                    std::vector<utility::Triangle>* surface, float* amount)
+{
+    PostWorkspace ws(*this);
+    SoilAttributeMapManager* soil = soilManager();
+    double held = amount ? std::max(0.0f, *amount) : 0.0;
+    const double before = held;
+    std::vector<std::pair<int64_t, int64_t>> seeds(unsettled.begin(), unsettled.end());
+    unsettled.clear();
+    // Posts changed from outside (received pages, direct edits) settle too.
+    for (const auto& entry : heightMaps)
+    {
+        HeightMap* page = entry.second;
+        if (!page->getDirty())
+            continue;
+        const int64_t bi = int64_t(entry.first.x) * (gridDimensions[0] - 1);
+        const int64_t bj = int64_t(entry.first.y) * (gridDimensions[1] - 1);
+        for (uint32_t r = 0; r < page->getNumRows(); ++r)
+            for (uint32_t c = 0; c < page->getNumColumns(); ++c)
+                if (page->getLooseSoilOffset(c, r) > 0.0f)
+                    seeds.emplace_back(bi + c, bj + r);
+    }
+
+    if (!modifier.empty())
+    {
+        const std::vector<PostWorkspace::ToolSpan> spans = ws.footprint(modifier);
+        const bool open = modifier.hasOpenGranularEntrance();
+        SoilAttributeSegment taken;
+        double cut = 0.0;
+        for (const PostWorkspace::ToolSpan& s : spans)
+        {
+            ws.post(s.i, s.j).locked = true;
+            cut += ws.cut(s.i, s.j, s.low, &taken);
+        }
+        const std::vector<std::pair<int64_t, int64_t>> around = ws.ring(spans);
+        if (open)
+        {
+            held += cut;
+            if (soil && taken.valid())
+                soil->addGranularSoil(taken);
+        }
+        else if (cut > 0.0 && !around.empty())
+        {
+            // A closed tool pushes what it cuts ahead of it.
+            const gmtl::Vec3d centre = modifier.getCentroid();
+            const gmtl::Vec3d dir(direction ? direction[0] : 0.0f, direction ? direction[1] : 0.0f, 0.0);
+            std::vector<std::pair<int64_t, int64_t>> ahead;
+            for (const auto& [i, j] : around)
+                if (gmtl::dot(
+                        gmtl::Vec3d(i * ws.getSpacingX() - centre[0], j * ws.getSpacingY() - centre[1], 0.0),
+                        dir) > 0.0)
+                    ahead.emplace_back(i, j);
+            const auto& targets = ahead.empty() ? around : ahead;
+            for (const auto& [i, j] : targets)
+                ws.deposit(i, j, cut / double(targets.size()), taken);
+        }
+        seeds.insert(seeds.end(), around.begin(), around.end());
+
+        // An opening that faces down lets the soil out.
+        const TerrainModifier::Entrance entrance = modifier.getGranularEntrance(0);
+        const gmtl::Vec3d mouth = (entrance.first + entrance.second) * 0.5;
+        if (open && held > 0.0 && mouth[2] < modifier.getCentroid()[2] && dt > 0.0f)
+        {
+            const double spill = std::min(held, SPILL_RATE * dt / getPostArea());
+            const SoilAttributeSegment material =
+                soil ? soil->getGranularAttributeSegment() : SoilAttributeSegment();
+            std::pair<int64_t, int64_t> target = ws.nearest(mouth[0], mouth[1]);
+            if (ws.post(target.first, target.second).locked && !around.empty())
+            {
+                // Out of the tool's shadow: the free post nearest the mouth.
+                double best = 1e300;
+                for (const auto& [i, j] : around)
+                {
+                    const double d =
+                        std::hypot(i * ws.getSpacingX() - mouth[0], j * ws.getSpacingY() - mouth[1]);
+                    if (d < best)
+                    {
+                        best = d;
+                        target = {i, j};
+                    }
+                }
+            }
+            ws.deposit(target.first, target.second, spill, material);
+            held -= spill;
+            seeds.push_back(target);
+        }
+        for (const PostWorkspace::ToolSpan& s : spans)
+            seeds.emplace_back(s.i, s.j);
+    }
+    ws.slide(seeds, SLIDE_MARGIN);
+    lastPostsTouched = ws.flush();
+
+    if (surface && !surface->empty() && held != before)
+    {
+        // The soil surface in the tool rises or falls by the volume change over its horizontal area.
+        double area = 0.0;
+        for (const utility::Triangle& t : *surface)
+            area += 0.5 * std::fabs((t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) -
+                                    (t[2][0] - t[0][0]) * (t[1][1] - t[0][1]));
+        if (area > 1e-9)
+        {
+            const double rise = (held - before) * getPostArea() / area;
+            for (utility::Triangle& t : *surface)
+                for (unsigned k = 0; k < 3; ++k)
+                    t[k][2] += rise;
+        }
+    }
+    if (amount)
+        *amount = float(held);
+    postProcessGranularDisplacement();
+    return float(held);
+}
+
+void HeightMapManager::onHeightMapUpdate(uint32_t columns, uint32_t rows, float scale,
+                                         const gmtl::Vec3d& southWest, const gmtl::Vec3d& northWest,
+                                         const gmtl::Vec3d& southEast, const std::vector<uint16_t>& heights)
+{
+    DynamicTerrainManager* terrain = DynamicTerrainManager::instance();
+    const gmtl::Vec3d corner = terrain->convertGccToTerrainLocal(southWest);
+    const gmtl::Vec3d nw = terrain->convertGccToTerrainLocal(southWest + northWest) - corner;
+    const gmtl::Vec3d se = terrain->convertGccToTerrainLocal(southWest + southEast) - corner;
+    onHeightMapUpdateTerrainLocal(columns, rows, scale, corner, nw, se, heights);
+}
+
+void HeightMapManager::onHeightMapUpdateTerrainLocal(uint32_t columns, uint32_t rows, float scale,
+                                                     const gmtl::Vec3d& southWest,
+                                                     const gmtl::Vec3d& northWest,
+                                                     const gmtl::Vec3d& southEast,
+                                                     const std::vector<uint16_t>& heights)
+{
+    HeightMapUpdate update(columns, rows, southWest, northWest, southEast, scale, heights);
+    if (!update.isValid())
+    {
+        QUORVIS_LOG(heightManagerCategory, LEVEL_ERROR,
+                    "Refusing height page record of " << columns << " x " << rows << " posts carrying "
+                                                      << heights.size() << " heights with scale " << scale);
+        return;
+    }
+    updateHeightsTerrainLocal(update);
+}
+
+void HeightMapManager::updateHeightsTerrainLocal(HeightMapUpdate& update)
+{
+    // Corners come back from the geocentric round trip a little off the grid; snap them when they are
+    // within a tenth of a post of a page corner and the extent is a page's.
+    const DynamicTerrainPageIndex index = toDynamicTerrainPageIndex(
+        update.getOrigin() + gmtl::Vec3d(0.5 * postSpacing[0], 0.5 * postSpacing[1], 0.0));
+    const gmtl::Vec3d pageOrigin = DynamicTerrainPageManager::toTerrainLocal(index);
+    const double tolX = 0.1 * postSpacing[0];
+    const double tolY = 0.1 * postSpacing[1];
+    const gmtl::Vec3d& o = update.getOrigin();
+    const gmtl::Vec3d& nw = update.getNorthWestVector();
+    const gmtl::Vec3d& se = update.getSouthEastVector();
+    if (std::fabs(o[0] - pageOrigin[0]) < tolX && std::fabs(o[1] - pageOrigin[1]) < tolY &&
+        std::fabs(se[0] - pageBreadth[0]) < tolX && std::fabs(se[1]) < tolY &&
+        std::fabs(nw[1] - pageBreadth[1]) < tolY && std::fabs(nw[0]) < tolX)
+    {
+        update.setOrigin(gmtl::Vec3d(pageOrigin[0], pageOrigin[1], o[2]));
+        update.setNorthWestVector(gmtl::Vec3d(0.0, pageBreadth[1], nw[2]));
+        update.setSouthEastVector(gmtl::Vec3d(pageBreadth[0], 0.0, se[2]));
+    }
+    updateHeights(update);
+}
+
+void HeightMapManager::updateHeights(const HeightMapUpdate& update)
+{
+    if (!update.isValid())
+        return;
+    const auto corners =
+        getLocalCorners(update.getOrigin(), update.getNorthWestVector(), update.getSouthEastVector());
+    for (const DynamicTerrainPageIndex& index : getIndices(corners))
+    {
+        HeightMap* page = getOrCreateHeightMap(index);
+        if (!page)
+            continue;
+        if (page->importPduData(update, update.getOrigin(), update.getNorthWestVector(),
+                                update.getSouthEastVector()))
+            stitchToNeighbors(page, true, stitchTolerance);
+    }
+    commit();
+}
+
+void HeightMapManager::reset()
+{
+    for (const auto& entry : heightMaps)
+    {
+        HeightMap* page = entry.second;
+        for (uint32_t r = 0; r < page->getNumRows(); ++r)
+            for (uint32_t c = 0; c < page->getNumColumns(); ++c)
+            {
+                const float original = page->getOriginalHeights()(c, r);
+                page->setHeight(c, r, original, false, false, 0.0f);
+                page->getUndisturbedHeights()(c, r) = original;
+                page->updateChanged(c, r, false);
+            }
+        page->setChanged(false);
+        page->setExportPending(true);
+    }
+    unsettled.clear();
+    commit();
+}
+
+} // namespace dt
+} // namespace quorvis

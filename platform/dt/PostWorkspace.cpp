@@ -1,0 +1,269 @@
+#include "platform/dt/PostWorkspace.h"
+
+#include "platform/dt/HeightMap.h"
+#include "platform/dt/HeightMapManager.h"
+#include "platform/dt/SoilAttributeMapManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+
+namespace quorvis
+{
+namespace dt
+{
+
+namespace
+{
+// Transfers smaller than this (metres) end the sliding.
+constexpr double MIN_TRANSFER = 1.0e-6;
+// Upper bound on slide transfers per call, so that a pathological state cannot hang a frame.
+constexpr std::size_t MAX_TRANSFERS = 4000000;
+
+const int NEIGHBOURS[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
+} // namespace
+
+PostWorkspace::PostWorkspace(HeightMapManager& manager)
+    : manager(manager), soil(manager.soilManager()), spacingX(manager.getPostSpacing()[0]),
+      spacingY(manager.getPostSpacing()[1])
+{
+    if (soil && !soil->getAttributesEnabled())
+        soil = nullptr;
+}
+
+PostWorkspace::Post& PostWorkspace::post(int64_t i, int64_t j)
+{
+    auto found = posts.find(key(i, j));
+    if (found != posts.end())
+        return found->second;
+    const HeightMapManager::Location at = manager.locate(i, j);
+    Post p;
+    p.height = at.page->getHeight(at.column, at.row);
+    p.undisturbed = at.page->getUndisturbedHeights()(at.column, at.row);
+    p.original = p.height;
+    order.emplace_back(i, j);
+    return posts.emplace(key(i, j), p).first->second;
+}
+
+std::vector<PostWorkspace::ToolSpan> PostWorkspace::footprint(const TerrainModifier& modifier) const
+{
+    std::map<std::pair<int64_t, int64_t>, ToolSpan> spans;
+    for (const utility::Triangle& t : modifier.getTriangles())
+    {
+        const double ax = t[0][0], ay = t[0][1], bx = t[1][0], by = t[1][1], cx = t[2][0], cy = t[2][1];
+        const double area = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
+        if (std::fabs(area) < 1e-12)
+            continue; // seen edge-on from above
+        const auto i0 = int64_t(std::ceil(std::min({ax, bx, cx}) / spacingX - 1e-9));
+        const auto i1 = int64_t(std::floor(std::max({ax, bx, cx}) / spacingX + 1e-9));
+        const auto j0 = int64_t(std::ceil(std::min({ay, by, cy}) / spacingY - 1e-9));
+        const auto j1 = int64_t(std::floor(std::max({ay, by, cy}) / spacingY + 1e-9));
+        for (int64_t j = j0; j <= j1; ++j)
+            for (int64_t i = i0; i <= i1; ++i)
+            {
+                const double px = i * spacingX;
+                const double py = j * spacingY;
+                const double w1 = ((px - ax) * (cy - ay) - (cx - ax) * (py - ay)) / area;
+                const double w2 = ((bx - ax) * (py - ay) - (px - ax) * (by - ay)) / area;
+                const double w0 = 1.0 - w1 - w2;
+                const double eps = -1e-9;
+                if (w0 < eps || w1 < eps || w2 < eps)
+                    continue;
+                const double z = w0 * t[0][2] + w1 * t[1][2] + w2 * t[2][2];
+                auto inserted = spans.emplace(std::make_pair(j, i), ToolSpan{i, j, z, z});
+                ToolSpan& span = inserted.first->second;
+                span.low = std::min(span.low, z);
+                span.high = std::max(span.high, z);
+            }
+    }
+    std::vector<ToolSpan> result;
+    result.reserve(spans.size());
+    for (const auto& entry : spans)
+        result.push_back(entry.second);
+    return result;
+}
+
+std::pair<int64_t, int64_t> PostWorkspace::nearest(double x, double y) const
+{
+    return {int64_t(std::llround(x / spacingX)), int64_t(std::llround(y / spacingY))};
+}
+
+std::vector<std::pair<int64_t, int64_t>> PostWorkspace::ring(const std::vector<ToolSpan>& spans) const
+{
+    std::map<std::pair<int64_t, int64_t>, bool> inside;
+    for (const ToolSpan& s : spans)
+        inside[{s.j, s.i}] = true;
+    std::map<std::pair<int64_t, int64_t>, bool> around;
+    for (const ToolSpan& s : spans)
+        for (const auto& n : NEIGHBOURS)
+        {
+            const std::pair<int64_t, int64_t> jn(s.j + n[1], s.i + n[0]);
+            if (!inside.count(jn))
+                around[jn] = true;
+        }
+    std::vector<std::pair<int64_t, int64_t>> result;
+    for (const auto& entry : around)
+        result.emplace_back(entry.first.second, entry.first.first);
+    return result;
+}
+
+double PostWorkspace::cut(int64_t i, int64_t j, double height, SoilAttributeSegment* taken)
+{
+    Post& p = post(i, j);
+    const double removed = p.height - height;
+    if (removed <= 0.0)
+        return 0.0;
+    p.height = height;
+    p.undisturbed = std::min(p.undisturbed, height);
+    if (soil)
+    {
+        const SoilAttributeSegment dug = soil->takeSoil(i, j, float(removed));
+        if (taken)
+            taken->mixIn(dug);
+    }
+    return removed;
+}
+
+void PostWorkspace::deposit(int64_t i, int64_t j, double metres, const SoilAttributeSegment& material)
+{
+    if (metres <= 0.0)
+        return;
+    Post& p = post(i, j);
+    p.height += metres;
+    if (soil)
+    {
+        SoilAttributeSegment layer = material.valid() ? material : soil->getPourSegment(0.0f);
+        layer.setLength(float(metres));
+        soil->putSoil(i, j, layer);
+    }
+}
+
+void PostWorkspace::compact(int64_t i, int64_t j, double degree, double depth)
+{
+    Post& p = post(i, j);
+    if (degree > 0.0)
+        p.undisturbed = p.height;
+    if (soil && degree > 0.0)
+        soil->compactSoil(i, j, float(depth), float(degree));
+}
+
+void PostWorkspace::slide(const std::vector<std::pair<int64_t, int64_t>>& seeds, int64_t margin)
+{
+    if (seeds.empty())
+        return;
+    int64_t i0 = seeds[0].first, i1 = seeds[0].first, j0 = seeds[0].second, j1 = seeds[0].second;
+    for (const auto& s : seeds)
+    {
+        i0 = std::min(i0, s.first);
+        i1 = std::max(i1, s.first);
+        j0 = std::min(j0, s.second);
+        j1 = std::max(j1, s.second);
+    }
+    i0 -= margin;
+    i1 += margin;
+    j0 -= margin;
+    j1 += margin;
+
+    const double slope = HeightMapManager::REPOSE_SLOPE;
+    const double straightX = slope * spacingX;
+    const double straightY = slope * spacingY;
+    const double diagonal = slope * std::sqrt(spacingX * spacingX + spacingY * spacingY);
+    const double limits[8] = {straightX, straightX, straightY, straightY,
+                              diagonal,  diagonal,  diagonal,  diagonal};
+
+    std::deque<std::pair<int64_t, int64_t>> queue;
+    auto enqueue = [&](int64_t i, int64_t j, Post& p)
+    {
+        if (!p.queued)
+        {
+            p.queued = true;
+            queue.emplace_back(i, j);
+        }
+    };
+    for (const auto& s : seeds)
+        enqueue(s.first, s.second, post(s.first, s.second));
+
+    // Moves soil from a to b until their slope is at the limit or a has no loose soil left.
+    auto transfer = [&](Post& a, Post& b, int64_t ai, int64_t aj, int64_t bi, int64_t bj,
+                        double limit) -> bool
+    {
+        const double excess = a.height - b.height - limit;
+        if (excess <= MIN_TRANSFER)
+            return false;
+        const double loose = a.height - a.undisturbed;
+        const double amount = std::min(0.5 * excess, loose);
+        if (amount <= MIN_TRANSFER)
+            return false;
+        a.height -= amount;
+        a.eroded += amount;
+        b.height += amount;
+        if (soil)
+            soil->putSoil(bi, bj, soil->takeSoil(ai, aj, float(amount)));
+        return true;
+    };
+
+    std::size_t transfers = 0;
+    while (!queue.empty() && transfers < MAX_TRANSFERS)
+    {
+        const auto [i, j] = queue.front();
+        queue.pop_front();
+        Post* p = &post(i, j);
+        p->queued = false;
+        if (p->locked)
+            continue;
+        for (unsigned k = 0; k < 8; ++k)
+        {
+            const int64_t ni = i + NEIGHBOURS[k][0];
+            const int64_t nj = j + NEIGHBOURS[k][1];
+            if (ni < i0 || ni > i1 || nj < j0 || nj > j1)
+                continue;
+            Post& n = post(ni, nj);
+            if (n.locked)
+                continue;
+            if (transfer(*p, n, i, j, ni, nj, limits[k]) || transfer(n, *p, ni, nj, i, j, limits[k]))
+            {
+                ++transfers;
+                enqueue(ni, nj, n);
+                enqueue(i, j, *p);
+            }
+        }
+    }
+}
+
+std::size_t PostWorkspace::flush()
+{
+    std::map<HeightMap*, double> displacement;
+    std::size_t written = 0;
+    for (const auto& [i, j] : order)
+    {
+        Post& p = posts[key(i, j)];
+        const HeightMapManager::Location at = manager.locate(i, j);
+        const float storedUndisturbed = at.page->getUndisturbedHeights()(at.column, at.row);
+        if (p.height == p.original && float(p.undisturbed) == storedUndisturbed)
+            continue;
+        manager.writePost(i, j, float(p.height), float(p.undisturbed));
+        displacement[at.page] += std::fabs(p.height - p.original);
+        manager.unsettled.emplace(i, j);
+        ++written;
+    }
+    for (const auto& [i, j] : order)
+    {
+        const Post& p = posts[key(i, j)];
+        // Soil passing through a post on its way down is not lost there; report the net loss.
+        const double lost = p.original - p.height;
+        if (p.eroded <= 0.0 || lost <= 0.0)
+            continue;
+        const HeightMapManager::Location at = manager.locate(i, j);
+        const SoilAttributeSegment segment = soil ? soil->getTopSegment(i, j) : SoilAttributeSegment();
+        manager.erodeToPostCallback(true, false, float(lost), segment,
+                                    DynamicTerrainPagePost(at.page->getIndex(), at.column, at.row),
+                                    float(p.original));
+    }
+    for (const auto& [page, amount] : displacement)
+        manager.applyHeightDisplacementCallback(float(amount), 0.0f, page);
+    return written;
+}
+
+} // namespace dt
+} // namespace quorvis

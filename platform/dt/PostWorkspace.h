@@ -1,0 +1,87 @@
+// The posts one soil operation works on, held in double precision and written back once.
+#pragma once
+
+#include "platform/dt/SoilAttributeSegment.h"
+#include "platform/dt/TerrainModifier.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace quorvis
+{
+namespace dt
+{
+
+class HeightMapManager;
+class SoilAttributeMapManager;
+
+/// Global post (i, j) lies at (i * spacingX, j * spacingY); pages share border posts, so every post is
+/// held once here whichever pages contain it. Posts are read from the pages on first use; flush writes
+/// the changed ones back through the pages' setHeight and reports erosion and displacement to the
+/// manager's hooks.
+class PostWorkspace
+{
+public:
+    struct Post
+    {
+        double height = 0.0;
+        double undisturbed = 0.0;
+        double original = 0.0;
+        double eroded = 0.0;
+        bool locked = false;
+        bool queued = false;
+    };
+    /// Where a tool reaches one post: its underside and top.
+    struct ToolSpan
+    {
+        int64_t i;
+        int64_t j;
+        double low;
+        double high;
+    };
+
+    explicit PostWorkspace(HeightMapManager& manager);
+
+    Post& post(int64_t i, int64_t j);
+    /// Posts under the tool's triangles, in (j, i) order.
+    std::vector<ToolSpan> footprint(const TerrainModifier& modifier) const;
+    /// Global post nearest a terrain-local point.
+    std::pair<int64_t, int64_t> nearest(double x, double y) const;
+    /// Posts around (not in) a footprint: the 8-neighbour ring.
+    std::vector<std::pair<int64_t, int64_t>> ring(const std::vector<ToolSpan>& spans) const;
+
+    /// Lowers a post to `height`; answers the height taken (>= 0) and mixes the soil into `taken`.
+    double cut(int64_t i, int64_t j, double height, SoilAttributeSegment* taken);
+    /// Adds `metres` of soil on a post (loose unless `compact`).
+    void deposit(int64_t i, int64_t j, double metres, const SoilAttributeSegment& soil);
+    /// Marks the top of solid ground at a post's current height, compacted to `degree`.
+    void compact(int64_t i, int64_t j, double degree, double depth);
+    /// Lets loose soil slide from the seeds outward until no slope between neighbours (diagonals
+    /// included) exceeds REPOSE_SLOPE; locked posts neither give nor take. Stays within `margin` posts of
+    /// the seeds' bounding box.
+    void slide(const std::vector<std::pair<int64_t, int64_t>>& seeds, int64_t margin);
+    /// Writes the changed posts back and calls the erosion and displacement hooks; answers the number of
+    /// posts written.
+    std::size_t flush();
+
+    double getSpacingX() const { return spacingX; }
+    double getSpacingY() const { return spacingY; }
+
+private:
+    static uint64_t key(int64_t i, int64_t j)
+    {
+        return (uint64_t(uint32_t(int32_t(i))) << 32) | uint32_t(int32_t(j));
+    }
+
+    HeightMapManager& manager;
+    SoilAttributeMapManager* soil;
+    double spacingX;
+    double spacingY;
+    std::unordered_map<uint64_t, Post> posts;
+    std::vector<std::pair<int64_t, int64_t>> order;
+};
+
+} // namespace dt
+} // namespace quorvis

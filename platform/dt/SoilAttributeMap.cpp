@@ -1,0 +1,247 @@
+#include "platform/dt/SoilAttributeMap.h"
+
+#include "logging/Logger.h"
+#include "platform/dt/DynamicTerrainManager.h"
+#include "platform/dt/HeightMap.h"
+#include "platform/dt/HeightMapManager.h"
+#include "platform/dt/SoilAttributeCodec.h"
+#include "platform/dt/SoilAttributeMapUpdate.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvis
+{
+namespace dt
+{
+
+QUORVIS_LOG_CATEGORY(soilMapCategory, "dt");
+
+SoilAttributeMap::SoilAttributeMap(const DynamicTerrainPageIndex& index, float spacingX, float spacingY,
+                                   unsigned numAttributes, const std::vector<uint8_t>& attributeTypes,
+                                   float maxSegmentsSetting,
+                                   const utility::Grid2d<SoilAttributePost>& sampled)
+    : DynamicTerrainPage(index, spacingX, spacingY, sampled.getNumColumns(), sampled.getNumRows()),
+      posts(sampled), numAttributes(numAttributes), attributeTypes(attributeTypes),
+      maxSegments(unsigned(std::max(1.0f, std::min(255.0f, maxSegmentsSetting))))
+{
+    this->attributeTypes.resize(numAttributes, SoilAttributeType::SATURATION);
+}
+
+float SoilAttributeMap::getLooseSoilOffset(uint32_t column, uint32_t row) const
+{
+    return posts(column, row).getLooseSoilLength();
+}
+
+float SoilAttributeMap::getSoilCompaction(uint32_t column, uint32_t row) const
+{
+    const SoilAttributeSegment& top = posts(column, row).getTopSegment();
+    return top.valid() ? top.getDegreeOfCompaction() : 0.0f;
+}
+
+float SoilAttributeMap::getSoilCompactionAtPageCoord(const gmtl::Vec3d& pageLocal) const
+{
+    uint32_t c = 0;
+    uint32_t r = 0;
+    nearestPost(pageLocalCoordToGrid(pageLocal), c, r);
+    return getSoilCompaction(c, r);
+}
+
+bool SoilAttributeMap::createPduData(DynamicTerrainPagePduData& data) const
+{
+    auto* record = dynamic_cast<SoilAttributeMapPduData*>(&data);
+    return record && createPduData(columns, rows, *record, true);
+}
+
+bool SoilAttributeMap::importPduData(const SoilAttributeMapUpdate& update, const gmtl::Vec3d& updateOrigin,
+                                     const gmtl::Vec3d& northWest, const gmtl::Vec3d& southEast)
+{
+    std::vector<SoilAttributePost> decoded;
+    if (!update.decode(decoded))
+    {
+        QUORVIS_LOG(soilMapCategory, LEVEL_ERROR,
+                    "Refusing soil update of " << update.getNumColumns() << " x " << update.getNumRows()
+                                               << " posts whose counts do not match what it carries");
+        return false;
+    }
+    const double tolX = 0.1 * spacingX;
+    const double tolY = 0.1 * spacingY;
+    const bool aligned =
+        update.getNumColumns() == columns && update.getNumRows() == rows &&
+        std::fabs(updateOrigin[0] - origin[0]) < tolX && std::fabs(updateOrigin[1] - origin[1]) < tolY &&
+        std::fabs(southEast[0] - getBreadthX()) < tolX && std::fabs(northWest[1] - getBreadthY()) < tolY;
+    if (aligned)
+        importPduDataAlignedCallback(decoded);
+    else
+        importPduDataUnalignedCallback(update, decoded, updateOrigin, northWest, southEast);
+    exportPending = false;
+    return true;
+}
+
+void SoilAttributeMap::updateChanged(uint32_t, uint32_t, bool postChanged)
+{
+    if (postChanged)
+        changed = true;
+    attributesChanged = true;
+    waterChanged = true;
+    dirty = true;
+    exportPending = true;
+}
+
+void SoilAttributeMap::importPduDataAlignedCallback(const std::vector<SoilAttributePost>& decoded)
+{
+    for (uint32_t r = 0; r < rows; ++r)
+        for (uint32_t c = 0; c < columns; ++c)
+            importPduDataCallback(c, r, decoded[std::size_t(r) * columns + c]);
+}
+
+void SoilAttributeMap::importPduDataUnalignedCallback(const SoilAttributeMapUpdate& update,
+                                                      const std::vector<SoilAttributePost>& decoded,
+                                                      const gmtl::Vec3d& updateOrigin,
+                                                      const gmtl::Vec3d& northWest,
+                                                      const gmtl::Vec3d& southEast)
+{
+    const double det = southEast[0] * northWest[1] - southEast[1] * northWest[0];
+    const double eps = 1e-6;
+    const uint32_t uc = update.getNumColumns();
+    const uint32_t ur = update.getNumRows();
+    for (uint32_t r = 0; r < rows; ++r)
+        for (uint32_t c = 0; c < columns; ++c)
+        {
+            const gmtl::Vec3d p = gridCoordToTerrainLocal(c, r, 0.0);
+            const double dx = p[0] - updateOrigin[0];
+            const double dy = p[1] - updateOrigin[1];
+            const double u = (dx * northWest[1] - dy * northWest[0]) / det;
+            const double v = (southEast[0] * dy - southEast[1] * dx) / det;
+            if (u < -eps || v < -eps || u > 1.0 + eps || v > 1.0 + eps)
+                continue;
+            const auto nc = uint32_t(std::lround(std::min(1.0, std::max(0.0, u)) * (uc - 1)));
+            const auto nr = uint32_t(std::lround(std::min(1.0, std::max(0.0, v)) * (ur - 1)));
+            importPduDataCallback(c, r, decoded[std::size_t(nr) * uc + nc]);
+        }
+}
+
+void SoilAttributeMap::importPduDataCallback(uint32_t column, uint32_t row, const SoilAttributePost& post)
+{
+    posts(column, row) = post;
+    updateChanged(column, row, true);
+}
+
+void SoilAttributeMap::copyFrom(const SoilAttributeMap& other, uint32_t otherColumn, uint32_t otherRow,
+                                uint32_t column, uint32_t row, bool, float)
+{
+    posts(column, row) = other.posts(otherColumn, otherRow);
+    updateChanged(column, row, other.changed);
+}
+
+void SoilAttributeMap::copyTo(SoilAttributeMap& other, uint32_t otherColumn, uint32_t otherRow,
+                              uint32_t column, uint32_t row, bool, float)
+{
+    other.posts(otherColumn, otherRow) = posts(column, row);
+    other.updateChanged(otherColumn, otherRow, changed);
+}
+
+void SoilAttributeMap::update() {}
+
+bool SoilAttributeMap::createPduData(uint32_t maxColumns, uint32_t maxRows, SoilAttributeMapPduData& data,
+                                     bool sinceLoaded) const
+{
+    if (columns > maxColumns || rows > maxRows)
+    {
+        QUORVIS_LOG(soilMapCategory, LEVEL_WARN,
+                    "Soil page " << index.x << ", " << index.y << " does not fit a record of " << maxColumns
+                                 << " x " << maxRows);
+        return false;
+    }
+    if (sinceLoaded ? !changed : !exportPending)
+        return false;
+    const float postArea = spacingX * spacingY;
+    data.numColumns = columns;
+    data.numRows = rows;
+    data.southWestCorner = origin;
+    data.northWestVector = gmtl::Vec3d(0.0, getBreadthY(), 0.0);
+    data.southEastVector = gmtl::Vec3d(getBreadthX(), 0.0, 0.0);
+    data.numAttributes = uint8_t(numAttributes);
+    data.attributeTypes = attributeTypes;
+    data.numSegments.clear();
+    data.segmentLengths.clear();
+    data.attributeValues.clear();
+    float maxMass = 0.0f;
+    uint32_t maxLength = 0;
+    for (const SoilAttributePost& post : posts.getValues())
+    {
+        if (post.getNumSegments() > 255)
+            return false;
+        data.numSegments.push_back(uint8_t(post.getNumSegments()));
+        for (const SoilAttributeSegment& segment : post.getSegments())
+        {
+            const auto millimetres = uint16_t(std::min(65535L, std::lround(segment.getLength() * 1000.0f)));
+            data.segmentLengths.push_back(millimetres);
+            maxLength = std::max<uint32_t>(maxLength, millimetres);
+            maxMass = std::max(maxMass, segment.getWetMass(postArea));
+            for (uint8_t type : attributeTypes)
+                data.attributeValues.push_back(SoilAttributeCodec::encode(segment, type));
+        }
+    }
+    data.maxSegmentMass = uint32_t(std::ceil(maxMass));
+    data.maxSegmentLength = maxLength;
+    if (!sinceLoaded)
+        exportPending = false;
+    return true;
+}
+
+void SoilAttributeMap::updateWeather() {}
+
+const SoilAttributePost& SoilAttributeMap::getInterpolatedSoilAttributePost(const gmtl::Vec2d& grid) const
+{
+    uint32_t c = 0;
+    uint32_t r = 0;
+    nearestPost(grid, c, r);
+    return posts(c, r);
+}
+
+bool SoilAttributeMap::segmentTop(uint32_t column, uint32_t row, unsigned segment, float& top) const
+{
+    const SoilAttributePost& post = posts(column, row);
+    if (segment >= post.getNumSegments())
+        return false;
+    HeightMapManager* heights = DynamicTerrainManager::instance()->getHeightMapManager();
+    const HeightMap* page = heights ? heights->getHeightMap(index) : nullptr;
+    if (!page || page->getNumColumns() != columns || page->getNumRows() != rows)
+        return false;
+    top = page->getHeight(column, row);
+    for (unsigned s = 0; s < segment; ++s)
+        top -= post.getSegment(s).getLength();
+    return true;
+}
+
+bool SoilAttributeMap::getSegmentEndHeight(uint32_t column, uint32_t row, unsigned segment, float& z) const
+{
+    return segmentTop(column, row, segment, z);
+}
+
+bool SoilAttributeMap::getSegmentStartHeight(uint32_t column, uint32_t row, unsigned segment, float& z) const
+{
+    float top = 0.0f;
+    if (!segmentTop(column, row, segment, top))
+        return false;
+    z = top - posts(column, row).getSegment(segment).getLength();
+    return true;
+}
+
+float SoilAttributeMap::getWaterHeightDelta(uint32_t column, uint32_t row) const
+{
+    const SoilAttributeSegment& top = posts(column, row).getTopSegment();
+    return top.isWater() ? top.getLength() : 0.0f;
+}
+
+float SoilAttributeMap::getWaterHeightDelta(const gmtl::Vec2d& grid) const
+{
+    uint32_t c = 0;
+    uint32_t r = 0;
+    nearestPost(grid, c, r);
+    return getWaterHeightDelta(c, r);
+}
+
+} // namespace dt
+} // namespace quorvis

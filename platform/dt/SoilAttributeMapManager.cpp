@@ -1,0 +1,380 @@
+#include "platform/dt/SoilAttributeMapManager.h"
+
+#include "logging/Logger.h"
+#include "platform/dt/DynamicTerrainManager.h"
+#include "platform/dt/SoilAttributeMap.h"
+#include "platform/dt/SoilAttributeMapFactory.h"
+#include "platform/dt/SoilAttributeMapUpdate.h"
+#include "platform/dt/SoilAttributeSampler.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorvis
+{
+namespace dt
+{
+
+QUORVIS_LOG_CATEGORY(soilManagerCategory, "dt");
+
+namespace
+{
+int64_t floorDiv(int64_t a, int64_t b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+float clamp01(float v)
+{
+    return std::min(1.0f, std::max(0.0f, v));
+}
+} // namespace
+
+SoilAttributeMapManager::SoilAttributeMapManager(SoilAttributeSampler* soilSampler)
+    : sampler(soilSampler), factory(nullptr), currentProfile(&SoilProfile::builtIn().front())
+{
+    if (!sampler)
+    {
+        ownSampler = std::make_unique<SoilAttributeSampler>();
+        sampler = ownSampler.get();
+    }
+    ownFactory = std::make_unique<SoilAttributeMapFactory>();
+    factory = ownFactory.get();
+    factory->setSettings(attributePairs, maxSegmentsPerPost);
+    sampler->setPageBreadth(pageBreadth[0], pageBreadth[1]);
+    sampler->setCurrentProfile(currentProfile);
+}
+
+SoilAttributeMapManager::~SoilAttributeMapManager() = default;
+
+bool SoilAttributeMapManager::initialize(float breadthX, float breadthY, uint32_t columns, uint32_t rows)
+{
+    if (!soilMaps.empty())
+    {
+        QUORVIS_LOG(soilManagerCategory, LEVEL_ERROR, "Page geometry cannot change while soil pages exist");
+        return false;
+    }
+    if (!DynamicTerrainPageManager::initialize(breadthX, breadthY, columns, rows))
+        return false;
+    sampler->setPageBreadth(pageBreadth[0], pageBreadth[1]);
+    return true;
+}
+
+void SoilAttributeMapManager::setSoilAttributeMapFactory(SoilAttributeMapFactory* newFactory)
+{
+    factory = newFactory ? newFactory : ownFactory.get();
+    factory->setSettings(attributePairs, maxSegmentsPerPost);
+}
+
+SoilAttributeMap* SoilAttributeMapManager::createSoilAttributeMap(const DynamicTerrainPageIndex& index)
+{
+    utility::Grid2d<SoilAttributePost> posts(gridDimensions[0], gridDimensions[1]);
+    sampler->sampleSoilAttributes(index, posts);
+    SoilAttributeMap* page = factory->createSoilAttributeMap(index, postSpacing[0], postSpacing[1], posts);
+    if (!page)
+        return nullptr;
+    page->setOrigin(toTerrainLocal(index));
+    stitchToNeighbors(page, false, false);
+    addSoilAttributeMap(page);
+    return page;
+}
+
+SoilAttributeMap* SoilAttributeMapManager::createSoilAttributeMap(const gmtl::Vec3d& terrainLocal)
+{
+    return createSoilAttributeMap(toDynamicTerrainPageIndex(terrainLocal));
+}
+
+void SoilAttributeMapManager::addSoilAttributeMap(SoilAttributeMap* page)
+{
+    soilMaps[page->getIndex()] = page;
+}
+
+SoilAttributeMap* SoilAttributeMapManager::getSoilAttributeMap(const DynamicTerrainPageIndex& index) const
+{
+    const auto found = soilMaps.find(index);
+    return found == soilMaps.end() ? nullptr : found->second;
+}
+
+SoilAttributeMap* SoilAttributeMapManager::getOrCreateSoilAttributeMap(const DynamicTerrainPageIndex& index)
+{
+    if (SoilAttributeMap* page = getSoilAttributeMap(index))
+        return page;
+    SoilAttributeMap* page = createSoilAttributeMap(index);
+    if (page && !getSoilAttributeMap(index))
+        soilMaps[index] = page;
+    return page;
+}
+
+void SoilAttributeMapManager::updateMaps()
+{
+    for (const auto& entry : soilMaps)
+        entry.second->update();
+}
+
+void SoilAttributeMapManager::clear()
+{
+    std::map<DynamicTerrainPageIndex, SoilAttributeMap*> pages;
+    pages.swap(soilMaps);
+    for (const auto& entry : pages)
+        factory->releaseSoilAttributeMap(entry.second);
+}
+
+SoilAttributeMap* SoilAttributeMapManager::removePage(const DynamicTerrainPageIndex& index)
+{
+    const auto found = soilMaps.find(index);
+    if (found == soilMaps.end())
+        return nullptr;
+    SoilAttributeMap* page = found->second;
+    soilMaps.erase(found);
+    return page;
+}
+
+void SoilAttributeMapManager::onSoilAttributeMapUpdate(
+    uint32_t columns, uint32_t rows, const gmtl::Vec3d& southWest, const gmtl::Vec3d& northWest,
+    const gmtl::Vec3d& southEast, uint8_t numAttributes, uint32_t maxSegmentMass, uint32_t maxSegmentLength,
+    const std::vector<uint8_t>& numSegments, const std::vector<uint16_t>& segmentLengths,
+    const std::vector<uint8_t>& attributeValues, const std::vector<uint8_t>& attributeTypes)
+{
+    DynamicTerrainManager* terrain = DynamicTerrainManager::instance();
+    const gmtl::Vec3d corner = terrain->convertGccToTerrainLocal(southWest);
+    const gmtl::Vec3d nw = terrain->convertGccToTerrainLocal(southWest + northWest) - corner;
+    const gmtl::Vec3d se = terrain->convertGccToTerrainLocal(southWest + southEast) - corner;
+    onSoilAttributeMapUpdateTerrainLocal(columns, rows, corner, nw, se, numAttributes, maxSegmentMass,
+                                         maxSegmentLength, numSegments, segmentLengths, attributeValues,
+                                         attributeTypes);
+}
+
+void SoilAttributeMapManager::onSoilAttributeMapUpdateTerrainLocal(
+    uint32_t columns, uint32_t rows, const gmtl::Vec3d& southWest, const gmtl::Vec3d& northWest,
+    const gmtl::Vec3d& southEast, uint8_t numAttributes, uint32_t maxSegmentMass, uint32_t maxSegmentLength,
+    const std::vector<uint8_t>& numSegments, const std::vector<uint16_t>& segmentLengths,
+    const std::vector<uint8_t>& attributeValues, const std::vector<uint8_t>& attributeTypes)
+{
+    SoilAttributeMapUpdate update(columns, rows, southWest, northWest, southEast, numAttributes,
+                                  maxSegmentMass, maxSegmentLength, numSegments, segmentLengths,
+                                  attributeValues, attributeTypes);
+    if (!update.isValid())
+    {
+        QUORVIS_LOG(soilManagerCategory, LEVEL_ERROR,
+                    "Refusing soil page record of "
+                        << columns << " x " << rows << " posts: " << numSegments.size() << " segment counts, "
+                        << segmentLengths.size() << " lengths, " << attributeValues.size() << " values, "
+                        << attributeTypes.size() << " types for " << unsigned(numAttributes)
+                        << " attributes");
+        return;
+    }
+    updateAttributesTerrainLocal(update);
+}
+
+void SoilAttributeMapManager::updateAttributesTerrainLocal(SoilAttributeMapUpdate& update)
+{
+    const DynamicTerrainPageIndex index = toDynamicTerrainPageIndex(
+        update.getOrigin() + gmtl::Vec3d(0.5 * postSpacing[0], 0.5 * postSpacing[1], 0.0));
+    const gmtl::Vec3d pageOrigin = toTerrainLocal(index);
+    const double tolX = 0.1 * postSpacing[0];
+    const double tolY = 0.1 * postSpacing[1];
+    const gmtl::Vec3d& o = update.getOrigin();
+    const gmtl::Vec3d& nw = update.getNorthWestVector();
+    const gmtl::Vec3d& se = update.getSouthEastVector();
+    if (std::fabs(o[0] - pageOrigin[0]) < tolX && std::fabs(o[1] - pageOrigin[1]) < tolY &&
+        std::fabs(se[0] - pageBreadth[0]) < tolX && std::fabs(se[1]) < tolY &&
+        std::fabs(nw[1] - pageBreadth[1]) < tolY && std::fabs(nw[0]) < tolX)
+    {
+        update.setOrigin(gmtl::Vec3d(pageOrigin[0], pageOrigin[1], o[2]));
+        update.setNorthWestVector(gmtl::Vec3d(0.0, pageBreadth[1], 0.0));
+        update.setSouthEastVector(gmtl::Vec3d(pageBreadth[0], 0.0, 0.0));
+    }
+    updateAttributes(update);
+}
+
+void SoilAttributeMapManager::updateAttributes(const SoilAttributeMapUpdate& update)
+{
+    if (!update.isValid())
+        return;
+    const auto corners =
+        getLocalCorners(update.getOrigin(), update.getNorthWestVector(), update.getSouthEastVector());
+    for (const DynamicTerrainPageIndex& index : getIndices(corners))
+        if (SoilAttributeMap* page = getOrCreateSoilAttributeMap(index))
+            if (page->importPduData(update, update.getOrigin(), update.getNorthWestVector(),
+                                    update.getSouthEastVector()))
+                stitchToNeighbors(page, true, false);
+}
+
+void SoilAttributeMapManager::stitchToNeighbors(SoilAttributeMap* page, bool push, bool update)
+{
+    const DynamicTerrainPageIndex& index = page->getIndex();
+    const uint32_t lastC = page->getNumColumns() - 1;
+    const uint32_t lastR = page->getNumRows() - 1;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+        {
+            if (dx == 0 && dy == 0)
+                continue;
+            SoilAttributeMap* other =
+                getSoilAttributeMap(DynamicTerrainPageIndex(index.x + dx, index.y + dy));
+            if (!other || other->getNumColumns() != page->getNumColumns() ||
+                other->getNumRows() != page->getNumRows())
+                continue;
+            const uint32_t c0 = dx > 0 ? lastC : 0;
+            const uint32_t c1 = dx == 0 ? lastC : c0;
+            const uint32_t r0 = dy > 0 ? lastR : 0;
+            const uint32_t r1 = dy == 0 ? lastR : r0;
+            for (uint32_t r = r0; r <= r1; ++r)
+                for (uint32_t c = c0; c <= c1; ++c)
+                {
+                    const uint32_t oc = dx < 0 ? lastC : dx > 0 ? 0 : c;
+                    const uint32_t orow = dy < 0 ? lastR : dy > 0 ? 0 : r;
+                    if (push)
+                        page->copyTo(*other, oc, orow, c, r, update, stitchTolerance);
+                    else
+                        page->copyFrom(*other, oc, orow, c, r, update, stitchTolerance);
+                }
+        }
+}
+
+bool SoilAttributeMapManager::getAttributesUpdated(const DynamicTerrainPageIndex& index) const
+{
+    const SoilAttributeMap* page = getSoilAttributeMap(index);
+    return page && page->getAttributesChanged();
+}
+
+bool SoilAttributeMapManager::getWaterUpdated(const DynamicTerrainPageIndex& index) const
+{
+    const SoilAttributeMap* page = getSoilAttributeMap(index);
+    return page && page->getWaterChanged();
+}
+
+void SoilAttributeMapManager::setPourClayPercentage(float value)
+{
+    pourClay = clamp01(value);
+}
+void SoilAttributeMapManager::setPourSiltPercentage(float value)
+{
+    pourSilt = clamp01(value);
+}
+void SoilAttributeMapManager::setPourSandPercentage(float value)
+{
+    pourSand = clamp01(value);
+}
+void SoilAttributeMapManager::setPourDegreeOfSaturation(float value)
+{
+    pourSaturation = clamp01(value);
+}
+
+float SoilAttributeMapManager::getPourWaterVolumePercentage() const
+{
+    return getPourSegment(0.0f).getWaterVolumePercentage();
+}
+
+SoilAttributeSegment SoilAttributeMapManager::getPourSegment(float length) const
+{
+    return SoilAttributeSegment(pourClay, pourSilt, pourSand, pourSaturation, 0.0f, length);
+}
+
+void SoilAttributeMapManager::addGranularSoil(const SoilAttributeSegment& soil)
+{
+    granular.mixIn(soil);
+}
+
+void SoilAttributeMapManager::setCurrentSoilProfile(const std::string& name)
+{
+    const SoilProfile* profile = SoilProfile::find(name);
+    if (!profile)
+    {
+        QUORVIS_LOG(soilManagerCategory, LEVEL_WARN,
+                    "Unknown soil profile \"" << name << "\", using \"default\"");
+        profile = &SoilProfile::builtIn().front();
+    }
+    currentProfile = profile;
+    sampler->setCurrentProfile(profile);
+}
+
+void SoilAttributeMapManager::setAttributeSettings(unsigned k, unsigned m)
+{
+    attributePairs = std::min(k, 127u);
+    maxSegmentsPerPost = std::max(1u, std::min(m, 255u));
+    factory->setSettings(attributePairs, maxSegmentsPerPost);
+}
+
+template <typename Operation>
+void SoilAttributeMapManager::applyToPost(int64_t i, int64_t j, Operation operation)
+{
+    const int64_t nx = gridDimensions[0] - 1;
+    const int64_t ny = gridDimensions[1] - 1;
+    const int64_t px = floorDiv(i, nx);
+    const int64_t py = floorDiv(j, ny);
+    SoilAttributeMap* page = getOrCreateSoilAttributeMap(DynamicTerrainPageIndex(int32_t(px), int32_t(py)));
+    if (!page)
+        return;
+    const auto c = uint32_t(i - px * nx);
+    const auto r = uint32_t(j - py * ny);
+    operation(page->getPost(c, r), page->getMaxSegments());
+    page->updateChanged(c, r, true);
+    const SoilAttributePost& result = page->getPost(c, r);
+    auto mirror = [&](int32_t ox, int32_t oy, uint32_t oc, uint32_t orow)
+    {
+        if (SoilAttributeMap* other = getSoilAttributeMap(DynamicTerrainPageIndex(ox, oy)))
+        {
+            other->getPost(oc, orow) = result;
+            other->updateChanged(oc, orow, true);
+        }
+    };
+    if (c == 0)
+        mirror(int32_t(px - 1), int32_t(py), uint32_t(nx), r);
+    if (r == 0)
+        mirror(int32_t(px), int32_t(py - 1), c, uint32_t(ny));
+    if (c == 0 && r == 0)
+        mirror(int32_t(px - 1), int32_t(py - 1), uint32_t(nx), uint32_t(ny));
+}
+
+SoilAttributeSegment SoilAttributeMapManager::takeSoil(int64_t i, int64_t j, float metres)
+{
+    SoilAttributeSegment taken;
+    applyToPost(i, j, [&](SoilAttributePost& post, unsigned) { taken = post.removeFromTop(metres); });
+    return taken;
+}
+
+void SoilAttributeMapManager::putSoil(int64_t i, int64_t j, const SoilAttributeSegment& soil)
+{
+    applyToPost(i, j,
+                [&](SoilAttributePost& post, unsigned maxSegments) { post.addToTop(soil, maxSegments); });
+}
+
+void SoilAttributeMapManager::compactSoil(int64_t i, int64_t j, float metres, float degree)
+{
+    applyToPost(i, j, [&](SoilAttributePost& post, unsigned) { post.compactTop(metres, degree); });
+}
+
+SoilAttributeSegment SoilAttributeMapManager::getTopSegment(int64_t i, int64_t j)
+{
+    SoilAttributeSegment top;
+    const int64_t nx = gridDimensions[0] - 1;
+    const int64_t ny = gridDimensions[1] - 1;
+    const int64_t px = floorDiv(i, nx);
+    const int64_t py = floorDiv(j, ny);
+    if (SoilAttributeMap* page =
+            getOrCreateSoilAttributeMap(DynamicTerrainPageIndex(int32_t(px), int32_t(py))))
+        top = page->getPost(uint32_t(i - px * nx), uint32_t(j - py * ny)).getTopSegment();
+    return top;
+}
+
+void SoilAttributeMapManager::reset()
+{
+    for (const auto& entry : soilMaps)
+    {
+        SoilAttributeMap* page = entry.second;
+        utility::Grid2d<SoilAttributePost> posts(page->getNumColumns(), page->getNumRows());
+        sampler->sampleSoilAttributes(entry.first, posts);
+        for (uint32_t r = 0; r < page->getNumRows(); ++r)
+            for (uint32_t c = 0; c < page->getNumColumns(); ++c)
+            {
+                page->getPost(c, r) = posts(c, r);
+                page->updateChanged(c, r, false);
+            }
+        page->setChanged(false);
+        page->setExportPending(true);
+    }
+    resetGranularAttributeSegment();
+}
+
+} // namespace dt
+} // namespace quorvis

@@ -1,0 +1,43 @@
+// Supplies the soil columns of a new soil page from the soil profiles.
+#pragma once
+
+#include "platform/dt/SoilAttributePost.h"
+#include "platform/dt/Types.h"
+#include "platform/gmtl/Vec.h"
+#include "utils/Grid2d.h"
+
+namespace quorvis
+{
+namespace dt
+{
+
+class SoilProfile;
+
+/// Each post gets the layers of the profile its soil code selects: code 0 (and any unknown code) the
+/// manager's current profile, code k the k-th built-in profile (SoilProfile::builtIn).
+class SoilAttributeSampler
+{
+public:
+    virtual ~SoilAttributeSampler() = default;
+    void sampleSoilAttributes(const DynamicTerrainPageIndex& index,
+                              utility::Grid2d<SoilAttributePost>& posts);
+    void sampleSoilAttributes(const gmtl::Vec3d& origin, float spacingX, float spacingY,
+                              utility::Grid2d<SoilAttributePost>& posts);
+    /// The soil code of a terrain-local point; 0 here.
+    virtual unsigned getSoilCode(const gmtl::Vec3d& point);
+
+    void setPageBreadth(float x, float y)
+    {
+        breadthX = x;
+        breadthY = y;
+    }
+    void setCurrentProfile(const SoilProfile* profile) { currentProfile = profile; }
+
+private:
+    float breadthX = 4.0f;
+    float breadthY = 4.0f;
+    const SoilProfile* currentProfile = nullptr;
+};
+
+} // namespace dt
+} // namespace quorvis

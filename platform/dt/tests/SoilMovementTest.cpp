@@ -1,0 +1,309 @@
+// Earth moving on the post grid: push-down, cutting into a tool, spilling, pouring and sliding.
+#include "platform/dt/tests/TerrainFixture.h"
+
+#include "platform/dt/PostWorkspace.h"
+
+#include <algorithm>
+#include <map>
+
+namespace quorvis
+{
+namespace dt
+{
+namespace test
+{
+namespace
+{
+
+// Heights are floats: each written post rounds by at most half an ulp (6e-8 m near 1 m). A sequence below
+// writes a few thousand posts of 0.0625 m^2, which bounds the drift well under this.
+constexpr double kVolumeTolerance = 2.0e-4;
+
+// Posts 0..63 in both directions: 16 x 16 m, four pages a side.
+constexpr int64_t kLo = -8;
+constexpr int64_t kHi = 72;
+
+class SoilMovementTest : public TerrainTest
+{
+};
+
+struct PushCase
+{
+    const char* name;
+    float compaction;
+    bool removeTerrain;
+    double keptShare; // share of the pressed volume still in the terrain afterwards
+};
+
+TEST_F(SoilMovementTest, PushDownKeepsOrRemovesThePressedVolumeAsItsSettingsSay)
+{
+    const PushCase cases[] = {
+        {"berm keeps it all", 0.0f, false, 1.0},
+        {"half compacted", 0.5f, false, 0.5},
+        {"fully compacted", 1.0f, false, 0.0},
+        {"removed", 0.0f, true, 0.0},
+    };
+    for (const PushCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        useGround([](double, double) { return 1.0f; });
+        // A 1 m box pressed 0.1 m into level ground at 1 m: its underside is at 0.9 m.
+        TerrainModifier box = makeBox(gmtl::Vec3d(8.0, 8.0, 1.4), 0.5, 0.5, 0.5);
+        box.setCompactionPercentage(c.compaction);
+        box.setRemoveTerrain(c.removeTerrain);
+        const double before = volume(kLo, kLo, kHi, kHi);
+        const TerrainModifiedResult result = heights->pushDownTerrain(box, false);
+        // 5 x 5 posts lie under a 1 m square at 0.25 m spacing.
+        EXPECT_EQ(result.postsTouched, 25u);
+        EXPECT_NEAR(result.heightChange, -0.1 * 25, 1e-5);
+        const double pressed = -heights->getPostArea() * result.heightChange;
+        EXPECT_NEAR(volume(kLo, kLo, kHi, kHi) - before, -(1.0 - c.keptShare) * pressed, kVolumeTolerance);
+        EXPECT_NEAR(heights->getPostHeight(32, 32), 0.9, 1e-6);
+        const float ring = heights->getPostHeight(32 + 3, 32);
+        if (c.keptShare > 0.0)
+            EXPECT_GT(ring, 1.0f) << "the kept soil forms a berm beside the tool";
+        else
+            EXPECT_FLOAT_EQ(ring, 1.0f) << "no berm";
+    }
+}
+
+TEST_F(SoilMovementTest, TestOnlyPushReportsTheSameButChangesNothing)
+{
+    useGround([](double x, double) { return float(0.2 * x); });
+    const TerrainModifier box = makeBox(gmtl::Vec3d(6.0, 6.0, 1.0), 0.5, 0.5, 0.5);
+    heights->pushDownTerrain(box, true); // creates the pages
+    heights->commit();
+    std::map<DynamicTerrainPageIndex, std::vector<float>> snapshot;
+    for (const auto& [index, page] : heights->getHeightMaps())
+        snapshot[index] = page->getHeights().getValues();
+
+    const TerrainModifiedResult test = heights->pushDownTerrain(box, true);
+    for (const auto& [index, page] : heights->getHeightMaps())
+    {
+        EXPECT_EQ(page->getHeights().getValues(), snapshot[index]);
+        EXPECT_FALSE(page->getDirty());
+    }
+    const TerrainModifiedResult real = heights->pushDownTerrain(box, false);
+    EXPECT_GT(test.postsTouched, 0u);
+    EXPECT_EQ(test.postsTouched, real.postsTouched);
+    EXPECT_FLOAT_EQ(test.heightChange, real.heightChange);
+}
+
+TEST_F(SoilMovementTest, PushDownReportsTheDeepestContactsInTheRoomGiven)
+{
+    useGround([](double x, double) { return float(0.1 * x); });
+    TerrainModifiedResult result(2);
+    heights->pushDownTerrain(makeBox(gmtl::Vec3d(8.0, 8.0, 1.0), 0.5, 0.5, 0.5), result, true);
+    ASSERT_EQ(result.contactPoints.size(), 2u);
+    // The ground rises to the east, so the deepest contacts lie on the east edge of the tool.
+    for (const TerrainContactPoint& p : result.contactPoints.getPoints())
+    {
+        EXPECT_NEAR(p.position[0], 8.5, 1e-9);
+        EXPECT_NEAR(p.depth, 0.85 - 0.5, 1e-5);
+    }
+}
+
+TEST_F(SoilMovementTest, SoilIsConservedOverCuttingCarryingSpillingSlidingAndPouring)
+{
+    useGround([](double x, double y) { return float(0.5 + 0.05 * x + 0.02 * y); });
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    const float ahead[3] = {1.0f, 0.0f, 0.0f};
+    float amount = 0.0f;
+    double poured = 0.0;
+    const double before = volume(kLo, kLo, kHi, kHi);
+    auto check = [&](const char* step)
+    {
+        const double now = volume(kLo, kLo, kHi, kHi) + double(amount) * heights->getPostArea() - poured;
+        EXPECT_NEAR(now, before, kVolumeTolerance) << step;
+    };
+
+    // Drag an open 2 m bucket through the ground, lower each frame.
+    for (int frame = 0; frame < 8; ++frame)
+    {
+        const gmtl::Vec3d centre(4.0 + 0.3 * frame, 6.0, 0.9 - 0.05 * frame);
+        heights->processGranularDisplacement(0.016f, makeBox(centre, 1.0, 0.5, 0.3), ahead, nullptr, &amount);
+        heights->commit();
+        check("cut");
+    }
+    EXPECT_GT(amount, 10.0f) << "the bucket took soil in";
+    const float full = amount;
+
+    // Carry it above the ground: nothing changes.
+    const TerrainModifier carried = makeBox(gmtl::Vec3d(9.0, 9.0, 5.0), 1.0, 0.5, 0.3);
+    heights->processGranularDisplacement(0.016f, carried, down, nullptr, &amount);
+    EXPECT_FLOAT_EQ(amount, full);
+    check("carry");
+
+    // Turn it over: the soil runs out over a few frames and slides off its heap.
+    const TerrainModifier upturned = carried.transformBy(upsideDownAbout(gmtl::Vec3d(9.0, 9.0, 5.0)));
+    for (int frame = 0; frame < 200 && amount > 0.0f; ++frame)
+    {
+        heights->processGranularDisplacement(0.05f, upturned, down, nullptr, &amount);
+        heights->commit();
+    }
+    EXPECT_EQ(amount, 0.0f);
+    check("spill");
+
+    // A closed blade pushes soil ahead instead of taking it.
+    TerrainModifier blade = makeBox(gmtl::Vec3d(12.0, 4.0, 0.8), 0.5, 1.0, 0.4);
+    const gmtl::Vec3d closed(1e5, 1e5, 1e5);
+    blade.setGranularEntrance({closed, closed});
+    heights->processGranularDisplacement(0.016f, blade, ahead, nullptr, &amount);
+    EXPECT_EQ(amount, 0.0f);
+    check("blade");
+
+    heights->pour(gmtl::Vec3d(5.0, 10.0, 0.0), 2.0, 0.75f);
+    poured += 0.75;
+    check("pour");
+
+    const TerrainModifier nothing;
+    heights->processGranularDisplacement(0.016f, nothing, down, nullptr, nullptr);
+    check("settle");
+}
+
+TEST_F(SoilMovementTest, PourAddsItsVolumeAsALooseCone)
+{
+    const double before = volume(kLo, kLo, kHi, kHi);
+    heights->pour(gmtl::Vec3d(8.0, 8.0, 0.0), 1.5, 1.0f);
+    EXPECT_NEAR(volume(kLo, kLo, kHi, kHi) - before, 1.0, kVolumeTolerance);
+    const float centre = heights->getPostHeight(32, 32);
+    EXPECT_GT(centre, heights->getPostHeight(36, 32));
+    EXPECT_FLOAT_EQ(heights->getPostHeight(32 + 8, 32), 0.0f) << "nothing beyond the radius";
+    const HeightMap* page = heights->getHeightMap(DynamicTerrainPageIndex(2, 2));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FLOAT_EQ(DynamicTerrainManager::instance()->getLooseSoilOffset(page->getIndex(), 0, 0), centre);
+}
+
+/// Records what the erosion hook reports.
+class ErosionRecorder : public HeightMapManager
+{
+public:
+    using HeightMapManager::HeightMapManager;
+    void erodeToPostCallback(bool slid, bool intoTool, float delta, const SoilAttributeSegment&,
+                             const DynamicTerrainPagePost& post, float z) override
+    {
+        EXPECT_TRUE(slid);
+        EXPECT_FALSE(intoTool);
+        const gmtl::Vec3d at = toTerrainLocal(post);
+        lost[{std::lround(at[0] / 0.25), std::lround(at[1] / 0.25)}] += delta;
+        tops.push_back(z);
+    }
+    std::map<std::pair<long, long>, double> lost;
+    std::vector<float> tops;
+};
+
+TEST_F(SoilMovementTest, ALooseStepCollapsesToTheAngleOfReposeAndReportsWhatLeftEachPost)
+{
+    useGround<ErosionRecorder>([](double, double) { return 0.0f; });
+    auto* recorder = static_cast<ErosionRecorder*>(heights.get());
+    // A 2 m step of loose soil along x = 8 m, over 8 m of y, on pages that hold it.
+    const int64_t i0 = 0, i1 = 96, j0 = 0, j1 = 32;
+    std::map<std::pair<long, long>, float> start;
+    for (int64_t j = j0; j <= j1; ++j)
+        for (int64_t i = i0; i <= i1; ++i)
+            heights->getPostHeight(i, j);
+    for (const auto& [index, page] : heights->getHeightMaps())
+        for (uint32_t r = 0; r < page->getNumRows(); ++r)
+            for (uint32_t c = 0; c < page->getNumColumns(); ++c)
+                if (page->gridCoordToTerrainLocal(c, r, 0)[0] <= 8.0 + 1e-9)
+                    page->setHeight(c, r, 2.0f, true, false, 0.0f);
+    for (int64_t j = j0; j <= j1; ++j)
+        for (int64_t i = i0; i <= i1; ++i)
+            start[{long(i), long(j)}] = heights->getPostHeight(i, j);
+    const double before = volume(i0 - 30, j0 - 30, i1 + 30, j1 + 30);
+
+    heights->processGranularDisplacement(0.016f, TerrainModifier(), nullptr, nullptr, nullptr);
+
+    EXPECT_NEAR(volume(i0 - 30, j0 - 30, i1 + 30, j1 + 30), before, kVolumeTolerance);
+    const double s = heights->getPostSpacing()[0];
+    const double slack = 1e-5;
+    double steepest = 0.0;
+    for (int64_t j = j0 - 20; j <= j1 + 20; ++j)
+        for (int64_t i = i0 - 20; i <= i1 + 20; ++i)
+        {
+            const double h = heights->getPostHeight(i, j);
+            steepest = std::max({steepest, std::fabs(h - heights->getPostHeight(i + 1, j)) / s,
+                                 std::fabs(h - heights->getPostHeight(i, j + 1)) / s,
+                                 std::fabs(h - heights->getPostHeight(i + 1, j + 1)) / (s * std::sqrt(2.0))});
+        }
+    EXPECT_LE(steepest, HeightMapManager::REPOSE_SLOPE + slack);
+    // A collapse, not a smoothing: the slope across the former edge stands at the angle of repose.
+    const double acrossEdge = (heights->getPostHeight(30, 16) - heights->getPostHeight(34, 16)) / (4 * s);
+    EXPECT_NEAR(acrossEdge, HeightMapManager::REPOSE_SLOPE, 0.05);
+    EXPECT_GT(heights->getPostHeight(33, 16), 0.0f);
+    EXPECT_LT(heights->getPostHeight(32, 16), 2.0f);
+
+    // Every post that lost soil was reported once with exactly what it lost, from its old top.
+    ASSERT_FALSE(recorder->lost.empty());
+    for (const auto& [post, h0] : start)
+    {
+        const double loss = h0 - heights->getPostHeight(post.first, post.second);
+        const auto reported = recorder->lost.find(post);
+        if (loss > 1e-6)
+        {
+            ASSERT_NE(reported, recorder->lost.end()) << post.first << ", " << post.second;
+            EXPECT_NEAR(reported->second, loss, 1e-5);
+        }
+    }
+    for (float z : recorder->tops)
+        EXPECT_LE(z, 2.0f + 1e-6);
+}
+
+TEST_F(SoilMovementTest, OpenToolTakesTheCutSoilAndRaisesItsSoilSurface)
+{
+    useGround([](double, double) { return 1.0f; });
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    float amount = 0.5f;
+    std::vector<utility::Triangle> surface{
+        utility::Triangle(gmtl::Vec3d(0, 0, 2), gmtl::Vec3d(1, 0, 2), gmtl::Vec3d(0, 1, 2))};
+    // A 1 m box whose underside is 0.2 m below ground: 25 posts lose 0.2 m each.
+    const float result = heights->processGranularDisplacement(
+        0.016f, makeBox(gmtl::Vec3d(8.0, 8.0, 1.3), 0.5, 0.5, 0.5), down, &surface, &amount);
+    EXPECT_NEAR(amount, 0.5 + 25 * 0.2, 1e-5);
+    EXPECT_FLOAT_EQ(result, amount);
+    // 5 post-heights of 0.0625 m^2 spread over the 0.5 m^2 surface raise it by 0.625 m.
+    EXPECT_NEAR(surface[0][0][2], 2.0 + 5.0 * 0.0625 / 0.5, 1e-9);
+    EXPECT_NEAR(heights->getPostHeight(32, 32), 0.8, 1e-6);
+}
+
+TEST_F(SoilMovementTest, DiggingNeverMovesAPagesHeightStorage)
+{
+    HeightMap* page = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(2, 2));
+    const float* storage = page->getHeights().getData();
+    float amount = 0.0f;
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    heights->processGranularDisplacement(0.016f, makeBox(gmtl::Vec3d(10.0, 10.0, 0.0), 1.0, 1.0, 0.3), down,
+                                         nullptr, &amount);
+    heights->pour(gmtl::Vec3d(10.0, 10.0, 0.0), 3.0, 2.0f);
+    heights->commit();
+    EXPECT_EQ(page->getHeights().getData(), storage);
+    EXPECT_GT(amount, 0.0f);
+}
+
+TEST_F(SoilMovementTest, BorderPostsStayEqualInEveryPageThatHoldsThem)
+{
+    heights->pour(gmtl::Vec3d(4.0, 4.0, 0.0), 1.0, 0.5f);
+    const HeightMap* a = heights->getHeightMap(DynamicTerrainPageIndex(0, 0));
+    const HeightMap* b = heights->getHeightMap(DynamicTerrainPageIndex(1, 0));
+    const HeightMap* c = heights->getHeightMap(DynamicTerrainPageIndex(0, 1));
+    const HeightMap* d = heights->getHeightMap(DynamicTerrainPageIndex(1, 1));
+    ASSERT_TRUE(a && b && c && d);
+    EXPECT_GT(a->getHeight(16, 16), 0.0f);
+    EXPECT_EQ(a->getHeight(16, 16), b->getHeight(0, 16));
+    EXPECT_EQ(a->getHeight(16, 16), c->getHeight(16, 0));
+    EXPECT_EQ(a->getHeight(16, 16), d->getHeight(0, 0));
+    for (uint32_t r = 0; r < 17; ++r)
+        EXPECT_EQ(a->getHeight(16, r), b->getHeight(0, r));
+
+    // A page made later takes its border from the neighbours already there.
+    heights->pour(gmtl::Vec3d(8.0, 2.0, 0.0), 0.6, 0.2f);
+    heights->removePage(DynamicTerrainPageIndex(2, 0));
+    const HeightMap* fresh = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(2, 0));
+    EXPECT_EQ(fresh->getHeight(0, 8), b->getHeight(16, 8));
+    EXPECT_GT(fresh->getHeight(0, 8), 0.0f);
+}
+
+} // namespace
+} // namespace test
+} // namespace dt
+} // namespace quorvis
