@@ -25,15 +25,16 @@ TEST(ComponentWaveOutput, SoundLeavingTheListenerRadiusIsNoLongerHeard)
             engine->initialize();
             vehicle->addComponent(engine);
             vehicle->setPosition(gmtl::Vec3d(2.0, 0.0, 0.0));
-            for (double t = 0.0; t < 0.6; t += 0.02)
+            for (double t = 0.0; t < 0.9; t += 0.02)
             {
-                if (t >= 0.25)
+                if (t >= 0.4)
                     vehicle->setPosition(gmtl::Vec3d(20.0, 0.0, 0.0));
                 vehicle->sendEvent(agent::AgentEvent::UPDATE);
                 waitUntil(t);
             }
         });
     ASSERT_EQ(played.error, "");
-    EXPECT_GT(played.rms(0.05, 0.2), 0.02);
-    EXPECT_LT(played.rms(0.35, 0.55), 1e-3);
+    ASSERT_GT(played.seconds(), 0.8);
+    EXPECT_GT(played.rms(0.05, 0.3), 0.02);
+    EXPECT_LT(played.rms(0.55, 0.8), 1e-3);
 }

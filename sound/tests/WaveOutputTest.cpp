@@ -85,14 +85,15 @@ TEST(WaveOutput, ALoopingSoundPlaysPastItsLengthAndAnotherEnds)
             {
                 osg::ref_ptr<ProbeSound> sound = new ProbeSound(shortTone, looping);
                 sound->play();
-                waitUntil(0.55);
+                waitUntil(0.8);
             });
         ASSERT_EQ(played.error, "");
+        ASSERT_GT(played.seconds(), 0.6);
         EXPECT_GT(played.rms(0.0, 0.2), heard);
         if (looping)
-            EXPECT_GT(played.rms(0.3, 0.5), heard);
+            EXPECT_GT(played.rms(0.4, 0.6), heard);
         else
-            EXPECT_LT(played.rms(0.3, 0.5), silence);
+            EXPECT_LT(played.rms(0.4, 0.6), silence);
     }
 }
 
@@ -103,13 +104,14 @@ TEST(WaveOutput, AStoppedSoundFallsSilent)
         {
             osg::ref_ptr<ProbeSound> sound = new ProbeSound(loopTone(), true);
             sound->play();
-            waitUntil(0.25);
+            waitUntil(0.4);
             sound->stop();
-            waitUntil(0.6);
+            waitUntil(0.9);
         });
     ASSERT_EQ(played.error, "");
-    EXPECT_GT(played.rms(0.05, 0.2), heard);
-    EXPECT_LT(played.rms(0.35, 0.55), silence);
+    ASSERT_GT(played.seconds(), 0.8);
+    EXPECT_GT(played.rms(0.05, 0.3), heard);
+    EXPECT_LT(played.rms(0.55, 0.8), silence);
 }
 
 int main(int argc, char** argv)
