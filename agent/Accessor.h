@@ -1,9 +1,12 @@
 // Typed access by name to the fields of components, with the text form agent XML uses.
 #pragma once
 
+#include <charconv>
+#include <limits>
 #include <map>
 #include <sstream>
 #include <string>
+#include <type_traits>
 
 namespace quorvis
 {
@@ -25,15 +28,41 @@ public:
 // Logs that a field's text held no number; the field keeps its value.
 void reportUnreadableNumber(const std::string& text);
 
-// Text form of field values: bool as "true"/"false" (only "true" reads as true), numbers by stream
-// insertion and extraction with default formatting, strings unchanged.
+// The stream's default text (six significant digits: "70", "2.5", "0.0001", "1e+06") when that reads back
+// to exactly the value, else the fewest further digits that do.
+template <class T> std::string formatExactly(T value)
+{
+    static_assert(std::is_floating_point<T>::value, "for floating-point values");
+    char buffer[64];
+    for (int precision = 6;; ++precision)
+    {
+        const std::to_chars_result written =
+            std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, precision);
+        std::string text(buffer, written.ptr);
+        T back{};
+        std::istringstream(text) >> back;
+        if (back == value || value != value || precision >= std::numeric_limits<T>::max_digits10)
+            return text;
+    }
+}
+
+// Text form of field values: bool as "true"/"false" (only "true" reads as true), integers by stream
+// insertion, floating-point values by formatExactly, all numbers read by stream extraction, strings
+// unchanged.
 template <class T> struct FieldText
 {
     static std::string format(const T& value)
     {
-        std::ostringstream os;
-        os << value;
-        return os.str();
+        if constexpr (std::is_floating_point<T>::value)
+        {
+            return formatExactly(value);
+        }
+        else
+        {
+            std::ostringstream os;
+            os << value;
+            return os.str();
+        }
     }
     // False, leaving `value` alone, when the text does not begin with a number.
     static bool parse(const std::string& text, T& value)
