@@ -14,6 +14,8 @@ void RedirectIOToConsole()
     if (done)
         return;
     done = true;
+    std::fflush(stdout);
+    std::fflush(stderr);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stderr, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);

@@ -23,7 +23,8 @@ public:
     // Sets the option to the empty value, adding it when absent.
     void addOption(const std::string& name);
 
-    // Stores `value` under `name`; numbers are written with 15 significant digits.
+    // Stores `value` under `name`; numbers are written with 15 significant digits, bools as "true" or
+    // "false" (so that the bool getter reads them back).
     template <typename T> void setOption(const std::string& name, const T& value)
     {
         std::ostringstream stream;
@@ -54,6 +55,11 @@ template <>
 inline void OptionString::setOption<std::string>(const std::string& name, const std::string& value)
 {
     options[name] = value;
+}
+
+template <> inline void OptionString::setOption<bool>(const std::string& name, const bool& value)
+{
+    options[name] = value ? "true" : "false";
 }
 
 } // namespace utility

@@ -24,6 +24,9 @@ std::string applicationDirectory()
                : QFileInfo(executable.symLinkTarget()).absolutePath().toStdString();
 }
 
+namespace detail
+{
+
 QObject* loadPluginObject(const std::string& fileName)
 {
     QUORVIS_LOG(pluginLog, LEVEL_DEBUG, "Attempting to load " << fileName << " plugin file.");
@@ -51,6 +54,8 @@ void logPluginCount(std::size_t count)
 {
     QUORVIS_LOG(pluginLog, LEVEL_DEBUG, "Attempting to load " << count << " plugin files.");
 }
+
+} // namespace detail
 
 } // namespace utility
 } // namespace quorvis

@@ -15,6 +15,8 @@ namespace utility
 // Qt application object exists yet.
 std::string applicationDirectory();
 
+namespace detail
+{
 // Loads the plug-in file `fileName` (absolute, or relative to applicationDirectory(); Qt adds the "lib"
 // prefix and ".so" suffix when missing) and answers its root object, or null with a WARN on "plugin".
 // The plug-in stays loaded; Qt owns the object.
@@ -25,6 +27,7 @@ void logPluginCast(const std::string& fileName, bool succeeded);
 
 // Logs at DEBUG on "plugin" how many files are about to be loaded.
 void logPluginCount(std::size_t count);
+} // namespace detail
 
 // Appends to `plugins`, in the order of `fileNames`, the interface T of every plug-in that loads and
 // implements it (found by T's interface id, the one declared with Q_DECLARE_INTERFACE). Files that do not
@@ -32,14 +35,14 @@ void logPluginCount(std::size_t count);
 // nor their libraries.
 template <typename T> void loadPlugins(std::vector<T*>& plugins, const std::vector<std::string>& fileNames)
 {
-    logPluginCount(fileNames.size());
+    detail::logPluginCount(fileNames.size());
     for (const std::string& fileName : fileNames)
     {
-        QObject* object = loadPluginObject(fileName);
+        QObject* object = detail::loadPluginObject(fileName);
         if (object == nullptr)
             continue;
         T* plugin = qobject_cast<T*>(object);
-        logPluginCast(fileName, plugin != nullptr);
+        detail::logPluginCast(fileName, plugin != nullptr);
         if (plugin != nullptr)
             plugins.push_back(plugin);
     }
