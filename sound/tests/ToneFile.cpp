@@ -1,7 +1,4 @@
 #include "sound/tests/ToneFile.h"
-
-#include <gtest/gtest.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +24,7 @@ void putLittleEndian(std::ofstream& out, std::uint32_t value, int bytes)
 
 struct TestFolder
 {
-    TestFolder() : path(testing::TempDir() + "quorvis-sound-XXXXXX")
+    TestFolder() : path((std::filesystem::temp_directory_path() / "quorvis-sound-XXXXXX").string())
     {
         if (!mkdtemp(&path[0]))
         {

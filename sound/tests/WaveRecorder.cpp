@@ -3,8 +3,6 @@
 #include "sound/SoundManager.h"
 #include "sound/tests/ToneFile.h"
 
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
