@@ -1,4 +1,5 @@
 #include "sound/tests/ToneFile.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
