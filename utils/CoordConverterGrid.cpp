@@ -102,10 +102,14 @@ struct TransverseMercator
         Footpoint f;
         f.phi = m / footScale;
         double s = std::sin(f.phi), c = std::cos(f.phi);
+        // Newton steps; once a step is below 1e-14 rad (60 nm) further ones change nothing that shows.
         for (int i = 0; i < 5; ++i)
         {
             const double root = std::sqrt(1.0 - e2 * s * s);
-            f.phi += (m - meridian(f.phi, s, c)) / (footScale / (root * root * root));
+            const double step = (m - meridian(f.phi, s, c)) / (footScale / (root * root * root));
+            f.phi += step;
+            if (std::fabs(step) < 1e-14)
+                break;
             s = std::sin(f.phi);
             c = std::cos(f.phi);
         }
