@@ -1,0 +1,152 @@
+// Soil layers and columns: phase relations, digging and depositing layers, profiles, the soil last dug.
+#include "platform/dt/tests/TerrainFixture.h"
+
+#include "platform/dt/SoilAttributeMap.h"
+#include "platform/dt/SoilProfile.h"
+
+namespace quorvis
+{
+namespace dt
+{
+namespace test
+{
+namespace
+{
+
+TEST(SoilAttributeSegmentTest, PhaseRelationsHoldForLooseAndDenseSoil)
+{
+    struct Case
+    {
+        float clay, compaction, saturation;
+    };
+    for (const Case& c : {Case{0.0f, 0.0f, 0.5f}, Case{0.3f, 0.5f, 0.2f}, Case{0.6f, 1.0f, 1.0f}})
+    {
+        const SoilAttributeSegment s(c.clay, 0.2f, 0.8f - c.clay, c.saturation, c.compaction, 0.5f);
+        const double n = s.getPorosity();
+        EXPECT_NEAR(s.getClayPercentage() + s.getSiltPercentage() + s.getSandPercentage(), 1.0, 1e-6);
+        EXPECT_NEAR(s.getVoidRatio(), n / (1 - n), 1e-6);
+        EXPECT_NEAR(s.getWaterVolumePercentage(), n * c.saturation, 1e-6);
+        EXPECT_NEAR(s.getBulkDryDensity(), (1 - n) * 2650.0, 1e-2);
+        EXPECT_NEAR(s.getBulkWetDensity(), (1 - n) * 2650.0 + n * c.saturation * 1000.0, 1e-2);
+        EXPECT_NEAR(s.getWetMass(0.0625f), s.getBulkWetDensity() * 0.5 * 0.0625, 1e-3);
+        EXPECT_NEAR(s.getWetMass(0.0625f),
+                    s.getClayMass(0.0625f) + s.getSiltMass(0.0625f) + s.getSandMass(0.0625f) +
+                        s.getWaterMass(0.0625f),
+                    1e-3);
+        EXPECT_EQ(s.isCompact(), c.compaction >= 0.5f);
+    }
+    // Denser soil has fewer voids; wet soil holds together less.
+    const SoilAttributeSegment loose(0.3f, 0.3f, 0.4f, 0.3f, 0.0f, 1.0f);
+    const SoilAttributeSegment dense(0.3f, 0.3f, 0.4f, 0.3f, 1.0f, 1.0f);
+    const SoilAttributeSegment wet(0.3f, 0.3f, 0.4f, 1.0f, 1.0f, 1.0f);
+    EXPECT_LT(dense.getPorosity(), loose.getPorosity());
+    EXPECT_GT(dense.getCohesion(), loose.getCohesion());
+    EXPECT_LT(wet.getCohesion(), dense.getCohesion());
+    EXPECT_FALSE(SoilAttributeSegment().valid());
+    EXPECT_TRUE(SoilAttributeSegment::water(0.2f).isLiquid());
+    EXPECT_FLOAT_EQ(SoilAttributeSegment::water(0.2f).getWaterVolumePercentage(), 1.0f);
+}
+
+TEST(SoilAttributePostTest, DiggingTakesTheTopLayersFirstAndKeepsTheBottom)
+{
+    SoilAttributePost post = SoilProfile::find("default")->makePost();
+    ASSERT_EQ(post.getNumSegments(), 3u);
+    const float top = post.getSegment(0).getLength();
+    const SoilAttributeSegment dug = post.removeFromTop(top + 0.2f);
+    EXPECT_NEAR(dug.getLength(), top + 0.2f, 1e-6);
+    EXPECT_FLOAT_EQ(dug.getDegreeOfCompaction(), 0.0f) << "dug soil is loose";
+    EXPECT_EQ(post.getNumSegments(), 2u);
+    // The mixture lies between the two layers it came from.
+    EXPECT_GT(dug.getClayPercentage(), 0.20f);
+    EXPECT_LT(dug.getClayPercentage(), 0.35f);
+    post.removeFromTop(100.0f);
+    EXPECT_EQ(post.getNumSegments(), 1u);
+    EXPECT_FLOAT_EQ(post.getTopSegment().getLength(), SoilAttributePost::MIN_BOTTOM_LENGTH);
+
+    // Deposits of the same soil merge; more layers than allowed merge at the top.
+    SoilAttributePost column;
+    column.addSegmentToBottom(SoilAttributeSegment(0.1f, 0.1f, 0.8f, 0.3f, 1.0f, 2.0f));
+    const SoilAttributeSegment clay(0.8f, 0.1f, 0.1f, 0.3f, 0.0f, 0.1f);
+    const SoilAttributeSegment silt(0.1f, 0.8f, 0.1f, 0.3f, 0.0f, 0.1f);
+    column.addToTop(clay, 3);
+    column.addToTop(clay, 3);
+    EXPECT_EQ(column.getNumSegments(), 2u);
+    EXPECT_NEAR(column.getTopSegment().getLength(), 0.2f, 1e-6);
+    column.addToTop(silt, 3);
+    column.addToTop(clay, 3);
+    EXPECT_EQ(column.getNumSegments(), 3u);
+    EXPECT_NEAR(column.getTotalLength(), 2.4f, 1e-5);
+    EXPECT_NEAR(column.getLooseSoilLength(), 0.4f, 1e-5);
+}
+
+class SoilOnTerrainTest : public TerrainTest
+{
+protected:
+    void SetUp() override
+    {
+        useGround([](double, double) { return 1.0f; }, true);
+    }
+};
+
+TEST_F(SoilOnTerrainTest, DugSoilIsTheGranularSegmentAndColumnsFollowTheHeights)
+{
+    soil->setCurrentSoilProfile("sand");
+    EXPECT_EQ(soil->getCurrentSoilProfile()->getName(), "sand");
+    float amount = 0.0f;
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    heights->processGranularDisplacement(0.016f, makeBox(gmtl::Vec3d(2.0, 2.0, 1.2), 0.5, 0.5, 0.5), down,
+                                         nullptr, &amount);
+    const SoilAttributeSegment& dug = soil->getGranularAttributeSegment();
+    ASSERT_TRUE(dug.valid());
+    EXPECT_NEAR(dug.getSandPercentage(), 0.9f, 0.01f);
+    soil->resetGranularAttributeSegment();
+    EXPECT_FALSE(soil->getGranularAttributeSegment().valid());
+
+    // The cut post lost 0.3 m off its column: 1 m of topsoil became 0.7 m.
+    const SoilAttributeMap* page = soil->getSoilAttributeMap(DynamicTerrainPageIndex(0, 0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_NEAR(page->getPost(8, 8).getTopSegment().getLength(), 0.7f, 1e-5);
+    EXPECT_TRUE(page->getAttributesChanged());
+    float top = 0.0f, bottom = 0.0f;
+    ASSERT_TRUE(page->getSegmentEndHeight(8, 8, 0, top));
+    ASSERT_TRUE(page->getSegmentStartHeight(8, 8, 0, bottom));
+    EXPECT_NEAR(top, 0.7f, 1e-5);
+    EXPECT_NEAR(bottom, 0.0f, 1e-5);
+    EXPECT_FALSE(page->getSegmentEndHeight(8, 8, 5, top));
+
+    // Poured soil arrives with the pour composition on top.
+    soil->setPourClayPercentage(0.7f);
+    soil->setPourSiltPercentage(0.2f);
+    soil->setPourSandPercentage(0.1f);
+    soil->setPourDegreeOfSaturation(0.5f);
+    heights->pour(gmtl::Vec3d(3.0, 3.0, 0.0), 0.0, 0.01f);
+    const SoilAttributeSegment& poured = page->getPost(12, 12).getTopSegment();
+    EXPECT_NEAR(poured.getClayPercentage(), 0.7f, 1e-5);
+    EXPECT_NEAR(poured.getLength(), 0.01f / heights->getPostArea(), 1e-4);
+    EXPECT_NEAR(soil->getPourWaterVolumePercentage(), soil->getPourSegment(1.0f).getPorosity() * 0.5f, 1e-6);
+}
+
+TEST_F(SoilOnTerrainTest, UnknownProfileFallsBackToDefaultWithAMessage)
+{
+    LogCapture log;
+    soil->setCurrentSoilProfile("basalt");
+    EXPECT_EQ(soil->getCurrentSoilProfile()->getName(), "default");
+    EXPECT_TRUE(log.contains("Unknown soil profile"));
+}
+
+TEST_F(SoilOnTerrainTest, ResetRestoresHeightsAndSoil)
+{
+    heights->pour(gmtl::Vec3d(2.0, 2.0, 0.0), 1.0, 0.5f);
+    heights->commit();
+    DynamicTerrainManager::instance()->reset();
+    const HeightMap* page = heights->getHeightMap(DynamicTerrainPageIndex(0, 0));
+    for (float h : page->getHeights().getValues())
+        EXPECT_FLOAT_EQ(h, 1.0f);
+    EXPECT_FALSE(page->isChanged());
+    EXPECT_EQ(soil->getSoilAttributeMap(DynamicTerrainPageIndex(0, 0))->getPost(8, 8).getNumSegments(), 3u);
+}
+
+} // namespace
+} // namespace test
+} // namespace dt
+} // namespace quorvis
