@@ -1,0 +1,185 @@
+// One frame of bucket digging and a one-cubic-metre pour on the default page grid, each beside a plain
+// loop that reads and writes the same number of posts once.
+#include "bench/common/RatioReporter.h"
+#include "platform/dt/DynamicTerrainManager.h"
+#include "platform/dt/HeightMap.h"
+#include "platform/dt/HeightMapManager.h"
+#include "platform/dt/HeightSampler.h"
+#include "platform/dt/SoilAttributeMapManager.h"
+#include "platform/dt/TerrainModifier.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+namespace
+{
+
+using namespace quorvis;
+
+// Gently rolling ground.
+class RollingSampler : public dt::HeightSampler
+{
+public:
+    void sample(const gmtl::Vec3d& origin, float sx, float sy, utility::Grid2d<float>& heights) override
+    {
+        for (uint32_t r = 0; r < heights.getNumRows(); ++r)
+            for (uint32_t c = 0; c < heights.getNumColumns(); ++c)
+            {
+                const double x = origin[0] + c * double(sx);
+                const double y = origin[1] + r * double(sy);
+                heights(c, r) = float(0.3 * std::sin(0.2 * x) + 0.2 * std::cos(0.15 * y));
+            }
+    }
+};
+
+// A bucket 2 m wide (x), 1 m long (y), 0.6 m high, opening along its top front edge.
+dt::TerrainModifier bucket(const gmtl::Vec3d& centre)
+{
+    const double hx = 1.0, hy = 0.5, hz = 0.3;
+    auto c = [&](double x, double y, double z) { return centre + gmtl::Vec3d(x, y, z); };
+    const gmtl::Vec3d c0 = c(-hx, -hy, -hz), c1 = c(hx, -hy, -hz), c2 = c(-hx, -hy, hz), c3 = c(hx, -hy, hz),
+                      c4 = c(-hx, hy, -hz), c5 = c(hx, hy, -hz), c6 = c(-hx, hy, hz), c7 = c(hx, hy, hz);
+    dt::TerrainModifier m;
+    m.addTriangle(c2, c6, c3);
+    m.addTriangle(c3, c6, c7);
+    m.addTriangle(c0, c1, c4);
+    m.addTriangle(c1, c5, c4);
+    m.addTriangle(c0, c2, c3);
+    m.addTriangle(c0, c3, c1);
+    m.addTriangle(c7, c6, c4);
+    m.addTriangle(c7, c4, c5);
+    m.addGranularEntrance(c2, c3);
+    return m;
+}
+
+// A terrain of loose soil (so cut walls slide) on 10 x 10 pages, registered with the data model.
+struct Terrain
+{
+    Terrain()
+    {
+        dt::DynamicTerrainManager::instance()->setHeightMapManager(&heights);
+        dt::DynamicTerrainManager::instance()->setSoilAttributeMapManager(&soil);
+        for (int x = -1; x < 11; ++x)
+            for (int y = -1; y < 11; ++y)
+                heights.getOrCreateHeightMap(dt::DynamicTerrainPageIndex(x, y));
+        loosen();
+    }
+    ~Terrain()
+    {
+        dt::DynamicTerrainManager::instance()->setHeightMapManager(nullptr);
+        dt::DynamicTerrainManager::instance()->setSoilAttributeMapManager(nullptr);
+    }
+    void loosen()
+    {
+        for (const auto& entry : heights.getHeightMaps())
+            for (float& h : entry.second->getUndisturbedHeights().getValues())
+                h -= 3.0f;
+    }
+    void restore()
+    {
+        heights.reset();
+        loosen();
+    }
+
+    RollingSampler sampler;
+    dt::SoilAttributeMapManager soil{nullptr};
+    dt::HeightMapManager heights{&sampler};
+};
+
+// Reads and writes `posts` posts once, page by page through the pages' own setHeight.
+void plainLoop(dt::HeightMapManager& heights, std::size_t posts)
+{
+    std::size_t done = 0;
+    for (const auto& entry : heights.getHeightMaps())
+    {
+        dt::HeightMap* page = entry.second;
+        for (uint32_t r = 0; r < page->getNumRows() && done < posts; ++r)
+            for (uint32_t c = 0; c < page->getNumColumns() && done < posts; ++c, ++done)
+                page->setHeight(c, r, page->getHeight(c, r) + 1e-3f, true, false, 0.0f);
+        if (done >= posts)
+            break;
+    }
+    heights.commit();
+}
+
+double digPostsPerFrame = 0.0;
+double pourPostsPerPour = 0.0;
+
+void digFrame(benchmark::State& state)
+{
+    Terrain terrain;
+    const float forward[3] = {0.0f, 1.0f, 0.0f};
+    float amount = 0.0f;
+    double y = 2.0;
+    std::size_t posts = 0;
+    std::size_t frames = 0;
+    for (auto _ : state)
+    {
+        // The bucket drags 0.3 m deep through the ground, 2.5 cm further each frame.
+        const gmtl::Vec3d centre(20.0, y, 0.0);
+        terrain.heights.processGranularDisplacement(0.016f, bucket(centre), forward, nullptr, &amount);
+        terrain.heights.commit();
+        posts += terrain.heights.getLastPostsTouched() + 45; // written, plus the 9 x 5 posts under the bucket
+        ++frames;
+        y += 0.025;
+        if (y > 36.0)
+        {
+            state.PauseTiming();
+            terrain.restore();
+            amount = 0.0f;
+            y = 2.0;
+            state.ResumeTiming();
+        }
+    }
+    digPostsPerFrame = double(posts) / double(frames);
+    state.counters["posts/s"] = benchmark::Counter(double(posts), benchmark::Counter::kIsRate);
+    state.counters["posts/frame"] = digPostsPerFrame;
+}
+
+void pourOneCubicMetre(benchmark::State& state)
+{
+    Terrain terrain;
+    std::size_t posts = 0;
+    std::size_t pours = 0;
+    for (auto _ : state)
+    {
+        terrain.heights.pour(gmtl::Vec3d(20.0, 20.0, 0.0), 1.5, 1.0f);
+        terrain.heights.commit();
+        posts += terrain.heights.getLastPostsTouched();
+        ++pours;
+        state.PauseTiming();
+        terrain.restore();
+        state.ResumeTiming();
+    }
+    pourPostsPerPour = double(posts) / double(pours);
+    state.counters["posts/s"] = benchmark::Counter(double(posts), benchmark::Counter::kIsRate);
+    state.counters["posts/pour"] = pourPostsPerPour;
+}
+
+void plainPosts(benchmark::State& state, const double* postsPerRun)
+{
+    Terrain terrain;
+    const auto posts = std::size_t(std::lround(*postsPerRun));
+    for (auto _ : state)
+        plainLoop(terrain.heights, posts);
+    state.counters["posts/s"] =
+        benchmark::Counter(double(posts) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+BENCHMARK(digFrame)->Name("dig_frame_2m_bucket/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plainPosts, dig, &digPostsPerFrame)
+    ->Name("dig_frame_2m_bucket/baseline")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(pourOneCubicMetre)->Name("pour_1m3/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(plainPosts, pour, &pourPostsPerPour)
+    ->Name("pour_1m3/baseline")
+    ->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    return quorvis::bench::runWithRatios(argc, argv);
+}
