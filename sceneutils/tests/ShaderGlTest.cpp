@@ -13,6 +13,7 @@
 #include <osg/Material>
 #include <osg/ShapeDrawable>
 #include <osg/Texture2D>
+#include <osgText/Text>
 
 #include <gtest/gtest.h>
 
@@ -358,4 +359,30 @@ TEST(ShaderGl, OverlayLeavesTheColourAlone)
     FrameRenderer::keep(*withOverlay, "overlay");
     expectPixel(*plain, {90 / 255.0, 180 / 255.0, 30 / 255.0}, 1, "plain");
     expectPixel(*withOverlay, {90 / 255.0, 180 / 255.0, 30 / 255.0}, 1, "overlay");
+}
+
+// Text keeps drawing once its (shared, shader-based) state set carries the generated text program.
+TEST(ShaderGl, TextStillDrawsWithTheGeneratedProgram)
+{
+    osg::ref_ptr<osg::Geode> label = new osg::Geode;
+    osg::ref_ptr<osgText::Text> text = new osgText::Text;
+    text->setText("HHHH");
+    text->setCharacterSize(0.8f);
+    text->setAlignment(osgText::Text::CENTER_CENTER);
+    text->setPosition(osg::Vec3(0, 0, -6));
+    text->setColor(osg::Vec4(1, 1, 1, 1));
+    label->addDrawable(text);
+    ShaderGenerator::instance()->process(label.get(), false, false, false, false);
+    ASSERT_EQ(
+        dynamic_cast<const osg::Program*>(text->getStateSet()->getAttribute(osg::StateAttribute::PROGRAM))
+            ->getName(),
+        "shader_t0_text");
+    renderer().setProjection(orthoProjection);
+    osg::ref_ptr<osg::Image> frame = renderer().draw(label.get());
+    FrameRenderer::keep(*frame, "text");
+    int drawn = 0;
+    for (int y = 0; y < frame->t(); ++y)
+        for (int x = 0; x < frame->s(); ++x)
+            drawn += FrameRenderer::channel(*frame, x, y, 0) > 128;
+    EXPECT_GT(drawn, 50);
 }
