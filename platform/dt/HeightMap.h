@@ -73,6 +73,10 @@ public:
     virtual float getHeightDeltaGridCoord(uint32_t column, uint32_t row) const;
     /// Bilinear current minus loaded height at a fractional grid coordinate (clamped into the page).
     virtual float getInterpolatedHeightDeltaGridCoord(double x, double y) const;
+    float getInterpolatedHeightDeltaGridCoord(const gmtl::Vec2d& grid) const
+    {
+        return getInterpolatedHeightDeltaGridCoord(grid[0], grid[1]);
+    }
     /// Ends a change: clears the dirty flag. Called by the manager's commit for dirty pages only.
     virtual void commitGrid();
     /// True when the post differs from the loaded terrain.

@@ -7,6 +7,7 @@
 #include "platform/dt/HeightSampler.h"
 #include "platform/dt/PostWorkspace.h"
 #include "platform/dt/SoilAttributeMapManager.h"
+#include "platform/dt/SoilAttributeMapUpdate.h"
 #include "platform/gmtl/VecOps.h"
 
 #include <algorithm>
@@ -234,6 +235,29 @@ gmtl::Vec3d HeightMapManager::toTerrainLocal(const DynamicTerrainPagePost& post)
 {
     return DynamicTerrainPageManager::toTerrainLocal(post.index) +
            gmtl::Vec3d(post.column * double(postSpacing[0]), post.row * double(postSpacing[1]), 0.0);
+}
+
+namespace
+{
+std::array<gmtl::Vec3d, 4> localCorners(const gmtl::Vec3d& southWest, const gmtl::Vec3d& northWest,
+                                        const gmtl::Vec3d& southEast)
+{
+    const DynamicTerrainManager* terrain = DynamicTerrainManager::instance();
+    return {terrain->convertGccToTerrainLocal(southWest),
+            terrain->convertGccToTerrainLocal(southWest + northWest),
+            terrain->convertGccToTerrainLocal(southWest + northWest + southEast),
+            terrain->convertGccToTerrainLocal(southWest + southEast)};
+}
+} // namespace
+
+std::array<gmtl::Vec3d, 4> HeightMapManager::getLocalCorners(const HeightMapUpdate& update) const
+{
+    return localCorners(update.getOrigin(), update.getNorthWestVector(), update.getSouthEastVector());
+}
+
+std::array<gmtl::Vec3d, 4> HeightMapManager::getLocalCorners(const SoilAttributeMapUpdate& update) const
+{
+    return localCorners(update.getOrigin(), update.getNorthWestVector(), update.getSouthEastVector());
 }
 
 TerrainModifiedResult HeightMapManager::pushDownTerrain(const TerrainModifier& modifier, bool testOnly)

@@ -58,6 +58,12 @@ public:
     float getSandMass(float postArea) const;
     float getWaterMass(float postArea) const;
     float getWetMass(float postArea) const;
+    /// Masses per square metre of ground (kg/m^2).
+    float getClayMass() const { return getClayMass(1.0f); }
+    float getSiltMass() const { return getSiltMass(1.0f); }
+    float getSandMass() const { return getSandMass(1.0f); }
+    float getWaterMass() const { return getWaterMass(1.0f); }
+    float getWetMass() const { return getWetMass(1.0f); }
 
     void setDegreeOfSaturation(float value);
     void setDegreeOfCompaction(float value);

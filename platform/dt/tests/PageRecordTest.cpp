@@ -4,6 +4,7 @@
 #include "platform/dt/HeightMapUpdate.h"
 #include "platform/dt/SoilAttributeMap.h"
 #include "platform/dt/SoilAttributeMapUpdate.h"
+#include "platform/gmtl/VecOps.h"
 
 namespace quorvis
 {
@@ -80,6 +81,21 @@ TEST_F(PageRecordTest, AFreshStationReproducesTheHeightsWithinHalfTheScale)
         ASSERT_NEAR(page->getHeights().getValues()[k], sent[k], 0.5 * data.scale + 1e-6) << k;
     EXPECT_FALSE(page->getDirty()) << "applied pages are committed";
     EXPECT_FALSE(page->createPduData(17, 17, data, false)) << "received heights are not sent on";
+}
+
+TEST_F(PageRecordTest, AReceivedRecordsCornersComeBackOnItsPage)
+{
+    const DynamicTerrainPageIndex index(-1, 2);
+    const HeightMapPduData data = sendDugPage(index);
+    const HeightMapUpdate update(17, 17, data.southWestCorner, data.northWestVector, data.southEastVector,
+                                 data.scale, data.heights);
+    const auto corners = heights->getLocalCorners(update);
+    const gmtl::Vec3d origin = heights->toTerrainLocal(index);
+    const gmtl::Vec3d expected[4] = {origin, origin + gmtl::Vec3d(0, 4, 0), origin + gmtl::Vec3d(4, 4, 0),
+                                     origin + gmtl::Vec3d(4, 0, 0)};
+    for (unsigned k = 0; k < 4; ++k)
+        EXPECT_NEAR(gmtl::length(corners[k] - expected[k]), 0.0, 1e-6) << k;
+    EXPECT_EQ(heights->getIndices(corners), std::vector<DynamicTerrainPageIndex>{index});
 }
 
 TEST_F(PageRecordTest, ARecordOffTheGridIsResampledIntoEveryPageItCovers)
