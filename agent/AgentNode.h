@@ -10,6 +10,7 @@
 #include <osg/Transform>
 #include <osg/ref_ptr>
 
+#include <iosfwd>
 #include <list>
 #include <set>
 #include <sigc++/signal.h>
@@ -18,6 +19,11 @@
 
 namespace quorvis
 {
+namespace xml_parser
+{
+class XMLNode;
+}
+
 namespace dynamics
 {
 class DynamicsBody;
@@ -30,6 +36,7 @@ namespace agent
 
 class AgentNodeOsgUserData;
 class Component;
+class GeometryComponent;
 class RigidBodyComponent;
 struct CollisionData;
 
@@ -107,6 +114,8 @@ public:
     gmtl::Vec3d getPosition();
     // Replaces the translation only.
     void setPosition(const gmtl::Vec3d& position);
+    // The rotation given last, exactly, while the matrix still holds the rotation part made from it;
+    // otherwise the quaternion of the matrix's rotation part.
     gmtl::Quat<double> getRotation();
     // Replaces the upper-left 3x3 by the rotation (any scale is lost); the translation stays.
     void setRotation(const gmtl::Quat<double>& rotation);
@@ -127,6 +136,26 @@ public:
     std::set<dynamics::DynamicsBody*> getDynamicsBodies() const;
     std::set<dynamics::DynamicsJoint*> getDynamicsJoints() const;
 
+    // Agent XML. The writer gives this agent and its subtree as a new tree owned by the caller, or prints
+    // it; names and values are escaped and numbers read back exactly.
+    xml_parser::XMLNode* createXml();
+    void createXml(std::ostream& os);
+    // Build a new tree (creation pass: transforms are applied only by the modification pass that a
+    // component named "VisualModelComponent" starts) and send it AGENT_CREATED. Null, with an error, for a
+    // document that does not parse; null for a root element that is no AgentNode. The element form leaves
+    // the element to the caller.
+    static AgentNode* createFromXml(std::istream& in);
+    static AgentNode* createFromXmlString(const std::string& text);
+    static AgentNode* createFromXml(xml_parser::XMLNode* element);
+    // Apply a document to this agent (modification pass), then send AGENT_MODIFIED. A document that does
+    // not parse changes nothing and sends nothing.
+    void modifyWithXml(std::istream& in);
+    void modifyWithXml(const std::string& text);
+    void modifyWithXml(xml_parser::XMLNode* element);
+    // A new, named component with its fields set from a Component element, attached to nothing; null when
+    // its class cannot be made.
+    static Component* createComponentFromXml(xml_parser::XMLNode* element);
+
     // The oldest living agent with that name, or null.
     static AgentNode* getAgentNode(const std::string& name);
     // The living agent whose transform this is, or null.
@@ -140,6 +169,15 @@ protected:
 
 private:
     friend class Component;
+
+    static Component* modifyComponentWithXml(Component* component, xml_parser::XMLNode* element);
+    static AgentNode* internalCreateFromXml(xml_parser::XMLNode* element);
+    void internalModifyWithXml(xml_parser::XMLNode* element);
+    // Hands a geometry component its part of the nearest visual model; false when that model is missing,
+    // which ends the modification pass.
+    bool bindGeometry(GeometryComponent* component);
+    // Keeps the rotation that made the matrix's rotation part, so that quaternions read back exactly.
+    void rememberRotation(const gmtl::Quat<double>& rotation, const gmtl::Matrix44d& matrix);
 
     void connect(Component* component, AgentEvent event);
     void deleteObject(SimObject* object);
@@ -160,6 +198,12 @@ private:
     std::list<AgentNode*> children;
     bool markedForRemoval = false;
     gmtl::Vec3f velocity{0.0f, 0.0f, 0.0f};
+    struct RotationMemo
+    {
+        gmtl::Quat<double> rotation;
+        double part[9] = {};
+        bool set = false;
+    } rotationMemo;
 
     // Deliveries in progress at this agent; only the outermost one deletes marked children.
     int deliveryDepth = 0;

@@ -3,9 +3,13 @@
 
 #include "platform/gmtl/Generate.h"
 #include "platform/gmtl/OsgConvert.h"
+#include "platform/gmtl/QuatOps.h"
 
 #include <osg/MatrixTransform>
 #include <osg/PositionAttitudeTransform>
+
+#include <algorithm>
+#include <cmath>
 
 namespace quorvis
 {
@@ -18,6 +22,13 @@ namespace
 gmtl::Vec3d translationOf(const gmtl::Matrix44d& m)
 {
     return gmtl::Vec3d(m.mData[12], m.mData[13], m.mData[14]);
+}
+
+void copyRotationPart(const gmtl::Matrix44d& m, double (&part)[9])
+{
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            part[col * 3 + row] = m.mData[col * 4 + row];
 }
 
 gmtl::Quat<double> rotationOf(const gmtl::Matrix44d& m)
@@ -75,7 +86,15 @@ void AgentNode::setPosition(const gmtl::Vec3d& position)
 
 gmtl::Quat<double> AgentNode::getRotation()
 {
-    return rotationOf(getMatrix());
+    const gmtl::Matrix44d matrix = getMatrix();
+    if (rotationMemo.set)
+    {
+        double part[9];
+        copyRotationPart(matrix, part);
+        if (std::equal(part, part + 9, rotationMemo.part))
+            return rotationMemo.rotation;
+    }
+    return rotationOf(matrix);
 }
 
 void AgentNode::setRotation(const gmtl::Quat<double>& rotation)
@@ -83,6 +102,21 @@ void AgentNode::setRotation(const gmtl::Quat<double>& rotation)
     gmtl::Matrix44d matrix = getMatrix();
     gmtl::setRot(matrix, rotation);
     setMatrix(matrix);
+    rememberRotation(rotation, matrix);
+}
+
+void AgentNode::rememberRotation(const gmtl::Quat<double>& rotation, const gmtl::Matrix44d& matrix)
+{
+    // Only a write the transform took as given is remembered.
+    double written[9];
+    copyRotationPart(matrix, written);
+    copyRotationPart(getMatrix(), rotationMemo.part);
+    const double lengthSquared = gmtl::lengthSquared(rotation);
+    rotationMemo.set = lengthSquared > 0.0 && std::equal(written, written + 9, rotationMemo.part);
+    rotationMemo.rotation = rotation;
+    // A quaternion that is unit to rounding is kept as given; normalising it again would move its last bits.
+    if (rotationMemo.set && std::abs(lengthSquared - 1.0) > 1e-12)
+        gmtl::normalize(rotationMemo.rotation);
 }
 
 gmtl::Matrix44d AgentNode::getWorldMatrix()

@@ -1,6 +1,7 @@
 #include "agent/SimObjectDB.h"
 
 #include "agent/SimObjectFactory.h"
+#include "agent/XmlDocument.h"
 
 namespace quorvis
 {
@@ -25,6 +26,12 @@ SimObject* SimObjectDB::createObject(const std::string& className)
 {
     const auto found = factories.find(className);
     return found == factories.end() ? nullptr : found->second->create();
+}
+
+SimObject* SimObjectDB::createObjectFromXML(std::istream& in)
+{
+    parseXmlDocument(in);
+    return nullptr;
 }
 
 } // namespace agent

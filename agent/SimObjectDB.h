@@ -1,6 +1,7 @@
 // The process-wide registry of component factories, keyed by class name.
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <string>
 
@@ -22,6 +23,8 @@ public:
     void registerFactory(SimObjectFactory* factory, const std::string& className);
     // A new object of that class, owned by the caller; null when no factory has the name.
     SimObject* createObject(const std::string& className);
+    // Reads the stream as an XML document; no object is built from documents, so the answer is null.
+    SimObject* createObjectFromXML(std::istream& in);
 
     static SimObjectDB* _instance;
 

@@ -106,6 +106,26 @@ TEST(AgentPlacement, PositionAndRotationReplaceOnlyTheirOwnPart)
     EXPECT_EQ(agent.getMatrix(), expected) << "the scale is gone, the translation stays";
 }
 
+TEST(AgentPlacement, RotationsGivenReadBackExactlyUntilTheMatrixChanges)
+{
+    AgentNode agent;
+    const gmtl::Quat<double> unit(0.18257418583505536, 0.3651483716701107, 0.5477225575051661,
+                                  0.7302967433402214);
+    agent.setRotation(unit);
+    EXPECT_EQ(agent.getRotation(), unit);
+    agent.setPosition(gmtl::Vec3d(1, 2, 3));
+    EXPECT_EQ(agent.getRotation(), unit) << "moving keeps the rotation part";
+
+    agent.setRotation(gmtl::Quat<double>(0, 0, 2, 2));
+    const gmtl::Quat<double> halfTurn = agent.getRotation();
+    EXPECT_NEAR(halfTurn[2], std::sqrt(0.5), tolerance) << "answered as a unit quaternion";
+    EXPECT_NEAR(halfTurn[3], std::sqrt(0.5), tolerance);
+
+    const osg::Quat other(0.7, osg::Vec3d(0, 1, 0));
+    agent.setMatrix(gmtl::fromOsg(osg::Matrixd::rotate(other)));
+    expectSameRotation(agent.getRotation(), other);
+}
+
 TEST(AgentPlacement, FloatMatrixEqualsTheSameValuesAsDoubles)
 {
     const float values[16] = {0, 1, 0, 0, -1, 0, 0, 0, 0, 0, 1, 0, 0.25f, -3.5f, 1e6f, 1};
