@@ -306,7 +306,7 @@ void HeightMapManager::pushDownTerrain(const TerrainModifier& modifier, TerrainM
             ws.deposit(i, j, berm / double(around.size()), loose);
         ws.slide(around, SLIDE_MARGIN);
     }
-    lastPostsTouched = ws.flush();
+    lastPostsTouched = ws.flush(false);
 }
 
 void HeightMapManager::pour(const gmtl::Vec3d& position, double radius, float volume)
@@ -347,7 +347,7 @@ void HeightMapManager::pour(const gmtl::Vec3d& position, double radius, float vo
         seeds.push_back(post);
     }
     ws.slide(seeds, SLIDE_MARGIN);
-    lastPostsTouched = ws.flush();
+    lastPostsTouched = ws.flush(false);
 }
 
 float HeightMapManager::processGranularDisplacement(float dt, const TerrainModifier& modifier,
@@ -441,7 +441,7 @@ float HeightMapManager::processGranularDisplacement(float dt, const TerrainModif
             seeds.emplace_back(s.i, s.j);
     }
     ws.slide(seeds, SLIDE_MARGIN);
-    lastPostsTouched = ws.flush();
+    lastPostsTouched = ws.flush(true);
 
     if (surface && !surface->empty() && held != before)
     {

@@ -37,7 +37,8 @@ class SoilAttributeMapUpdate;
 /// - commit: onDirty(page) then page->commitGrid() for each dirty page in index order, then the soil
 ///   manager's updateMaps when soil attributes are enabled;
 /// - processGranularDisplacement: erodeToPostCallback for every post that soil slid off, then
-///   applyHeightDisplacementCallback once per changed page, then postProcessGranularDisplacement.
+///   applyHeightDisplacementCallback once per changed page, then postProcessGranularDisplacement;
+///   pour and pushDownTerrain change posts (and let them settle) without these three hooks.
 /// Pages are never deleted here; plain pages of the base factory go back to it on clear.
 class HeightMapManager : public DynamicTerrainPageManager
 {

@@ -231,7 +231,7 @@ void PostWorkspace::slide(const std::vector<std::pair<int64_t, int64_t>>& seeds,
     }
 }
 
-std::size_t PostWorkspace::flush()
+std::size_t PostWorkspace::flush(bool reportToHooks)
 {
     std::map<HeightMap*, double> displacement;
     std::size_t written = 0;
@@ -247,6 +247,8 @@ std::size_t PostWorkspace::flush()
         manager.unsettled.emplace(i, j);
         ++written;
     }
+    if (!reportToHooks)
+        return written;
     for (const auto& [i, j] : order)
     {
         const Post& p = posts[key(i, j)];

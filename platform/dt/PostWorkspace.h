@@ -62,9 +62,9 @@ public:
     /// included) exceeds REPOSE_SLOPE; locked posts neither give nor take. Stays within `margin` posts of
     /// the seeds' bounding box.
     void slide(const std::vector<std::pair<int64_t, int64_t>>& seeds, int64_t margin);
-    /// Writes the changed posts back and calls the erosion and displacement hooks; answers the number of
-    /// posts written.
-    std::size_t flush();
+    /// Writes the changed posts back and answers how many; with `reportToHooks` also tells the manager's
+    /// erosion hook of every post that lost soil by sliding and its displacement hook of every changed page.
+    std::size_t flush(bool reportToHooks);
 
     double getSpacingX() const { return spacingX; }
     double getSpacingY() const { return spacingY; }

@@ -204,6 +204,15 @@ TEST_F(HookContractTest, MainOperationsCallTheHooksInOrder)
              manager->commit();
          },
          {"onDirty(0,0)", "commitGrid(0,0)", "updateMaps"}},
+        {"a pour and a push-down, then commit",
+         [&]
+         {
+             soilManager->setAttributesEnabled(false);
+             manager->pour(gmtl::Vec3d(1.0, 3.0, 0.0), 0.5, 0.05f);
+             manager->pushDownTerrain(makeBox(gmtl::Vec3d(3.0, 1.0, 1.4), 0.3, 0.3, 0.5));
+             manager->commit();
+         },
+         {"onDirty(0,0)", "commitGrid(0,0)"}},
         {"a page beside an existing one",
          [&]
          {
