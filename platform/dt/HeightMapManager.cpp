@@ -24,6 +24,8 @@ namespace
 {
 // Sliding reaches this many posts beyond the posts that changed.
 constexpr int64_t SLIDE_MARGIN = 24;
+// A tool this close above a post (metres) counts as resting on it.
+constexpr double TOUCH_DISTANCE = 1.0e-6;
 
 int64_t floorDiv(int64_t a, int64_t b)
 {
@@ -276,13 +278,16 @@ void HeightMapManager::pushDownTerrain(const TerrainModifier& modifier, TerrainM
     PostWorkspace ws(*this);
     const std::vector<PostWorkspace::ToolSpan> spans = ws.footprint(modifier);
     double pressed = 0.0;
+    std::vector<PostWorkspace::ToolSpan> touched;
     for (const PostWorkspace::ToolSpan& s : spans)
     {
         PostWorkspace::Post& p = ws.post(s.i, s.j);
-        p.locked = true;
         const double depth = p.height - s.low;
         if (depth <= 0.0)
             continue;
+        // Only where the tool is in the ground does it hold the soil in place.
+        p.locked = true;
+        touched.push_back(s);
         pressed += depth;
         ++result.postsTouched;
         result.contactPoints.offer(TerrainContactPoint{
@@ -298,7 +303,7 @@ void HeightMapManager::pushDownTerrain(const TerrainModifier& modifier, TerrainM
         return;
     const double berm =
         modifier.getRemoveTerrain() ? 0.0 : pressed * (1.0 - modifier.getCompactionPercentage());
-    const std::vector<std::pair<int64_t, int64_t>> around = ws.ring(spans);
+    const std::vector<std::pair<int64_t, int64_t>> around = ws.ring(touched);
     if (berm > 0.0 && !around.empty())
     {
         const SoilAttributeSegment loose;
@@ -380,12 +385,17 @@ float HeightMapManager::processGranularDisplacement(float dt, const TerrainModif
         const bool open = modifier.hasOpenGranularEntrance();
         SoilAttributeSegment taken;
         double cut = 0.0;
+        std::vector<PostWorkspace::ToolSpan> touched;
         for (const PostWorkspace::ToolSpan& s : spans)
         {
-            ws.post(s.i, s.j).locked = true;
+            PostWorkspace::Post& p = ws.post(s.i, s.j);
+            if (s.low > p.height + TOUCH_DISTANCE)
+                continue; // the tool is above the ground here: soil may slide and fall under it
+            p.locked = true;
+            touched.push_back(s);
             cut += ws.cut(s.i, s.j, s.low, &taken);
         }
-        const std::vector<std::pair<int64_t, int64_t>> around = ws.ring(spans);
+        const std::vector<std::pair<int64_t, int64_t>> around = ws.ring(touched);
         if (open)
         {
             held += cut;
@@ -437,7 +447,7 @@ float HeightMapManager::processGranularDisplacement(float dt, const TerrainModif
             held -= spill;
             seeds.push_back(target);
         }
-        for (const PostWorkspace::ToolSpan& s : spans)
+        for (const PostWorkspace::ToolSpan& s : touched)
             seeds.emplace_back(s.i, s.j);
     }
     ws.slide(seeds, SLIDE_MARGIN);

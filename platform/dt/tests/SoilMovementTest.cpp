@@ -266,6 +266,36 @@ TEST_F(SoilMovementTest, OpenToolTakesTheCutSoilAndRaisesItsSoilSurface)
     EXPECT_NEAR(heights->getPostHeight(32, 32), 0.8, 1e-6);
 }
 
+TEST_F(SoilMovementTest, AnUpturnedToolSpillsUnderItsMouthAtALimitedRate)
+{
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    const gmtl::Vec3d centre(8.0, 8.0, 3.0);
+    const TerrainModifier upturned = makeBox(centre, 1.0, 0.5, 0.3).transformBy(upsideDownAbout(centre));
+    float amount = 10.0f;
+    const double before = volume(kLo, kLo, kHi, kHi);
+    heights->processGranularDisplacement(0.05f, upturned, down, nullptr, &amount);
+    const double spilled = HeightMapManager::SPILL_RATE * 0.05 / heights->getPostArea();
+    EXPECT_NEAR(amount, 10.0 - spilled, 1e-4);
+    EXPECT_NEAR(volume(kLo, kLo, kHi, kHi) - before, spilled * heights->getPostArea(), kVolumeTolerance);
+    // The mouth is now the bottom edge on the +y side, at (8, 8.5); the heap stands under it.
+    int64_t bestI = 0, bestJ = 0;
+    float best = -1.0f;
+    for (int64_t j = 16; j <= 48; ++j)
+        for (int64_t i = 16; i <= 48; ++i)
+            if (heights->getPostHeight(i, j) > best)
+            {
+                best = heights->getPostHeight(i, j);
+                bestI = i;
+                bestJ = j;
+            }
+    EXPECT_EQ(bestI, 32);
+    EXPECT_EQ(bestJ, 34);
+    // An upright tool keeps its soil.
+    amount = 10.0f;
+    heights->processGranularDisplacement(0.05f, makeBox(centre, 1.0, 0.5, 0.3), down, nullptr, &amount);
+    EXPECT_FLOAT_EQ(amount, 10.0f);
+}
+
 TEST_F(SoilMovementTest, DiggingNeverMovesAPagesHeightStorage)
 {
     HeightMap* page = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(2, 2));
