@@ -57,8 +57,9 @@ dt::TerrainModifier bucket(const gmtl::Vec3d& centre)
 // A terrain of loose soil (so cut walls slide) on 10 x 10 pages, registered with the data model.
 struct Terrain
 {
-    Terrain()
+    explicit Terrain(bool soilAttributes = false)
     {
+        soil.setAttributesEnabled(soilAttributes);
         dt::DynamicTerrainManager::instance()->setHeightMapManager(&heights);
         dt::DynamicTerrainManager::instance()->setSoilAttributeMapManager(&soil);
         for (int x = -1; x < 11; ++x)
@@ -107,9 +108,9 @@ void plainLoop(dt::HeightMapManager& heights, std::size_t posts)
 double digPostsPerFrame = 0.0;
 double pourPostsPerPour = 0.0;
 
-void digFrame(benchmark::State& state)
+void digFrame(benchmark::State& state, bool soilAttributes)
 {
-    Terrain terrain;
+    Terrain terrain(soilAttributes);
     const float forward[3] = {0.0f, 1.0f, 0.0f};
     float amount = 0.0f;
     double y = 2.0;
@@ -133,7 +134,8 @@ void digFrame(benchmark::State& state)
             state.ResumeTiming();
         }
     }
-    digPostsPerFrame = double(posts) / double(frames);
+    if (!soilAttributes)
+        digPostsPerFrame = double(posts) / double(frames);
     state.counters["posts/s"] = benchmark::Counter(double(posts), benchmark::Counter::kIsRate);
     state.counters["posts/frame"] = digPostsPerFrame;
 }
@@ -170,9 +172,13 @@ void plainPosts(benchmark::State& state, const double* postsPerRun)
 
 } // namespace
 
-BENCHMARK(digFrame)->Name("dig_frame_2m_bucket/ours")->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(digFrame, heights, false)->Name("dig_frame_2m_bucket/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(plainPosts, dig, &digPostsPerFrame)
     ->Name("dig_frame_2m_bucket/baseline")
+    ->Unit(benchmark::kMicrosecond);
+// The same frame with soil columns dug, carried and deposited layer by layer.
+BENCHMARK_CAPTURE(digFrame, soil, true)
+    ->Name("dig_frame_2m_bucket_soil_layers")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(pourOneCubicMetre)->Name("pour_1m3/ours")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(plainPosts, pour, &pourPostsPerPour)
