@@ -1,0 +1,32 @@
+#include "platform/collada/ColladaMutex.h"
+
+#include <mutex>
+
+namespace quorvis::dynamics_utils
+{
+
+namespace
+{
+std::recursive_mutex& colladaMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+} // namespace
+
+void ColladaMutex::lock()
+{
+    colladaMutex().lock();
+}
+
+void ColladaMutex::unlock()
+{
+    colladaMutex().unlock();
+}
+
+bool ColladaMutex::try_lock()
+{
+    return colladaMutex().try_lock();
+}
+
+} // namespace quorvis::dynamics_utils
