@@ -26,6 +26,8 @@ SoilAttributeMap::SoilAttributeMap(const DynamicTerrainPageIndex& index, float s
       maxSegments(unsigned(std::max(1.0f, std::min(255.0f, maxSegmentsSetting))))
 {
     this->attributeTypes.resize(numAttributes, SoilAttributeType::SATURATION);
+    for (SoilAttributePost& post : posts.getValues())
+        post.setPostArea(spacingX * spacingY);
 }
 
 float SoilAttributeMap::getLooseSoilOffset(uint32_t column, uint32_t row) const
@@ -124,6 +126,7 @@ void SoilAttributeMap::importPduDataUnalignedCallback(const SoilAttributeMapUpda
 void SoilAttributeMap::importPduDataCallback(uint32_t column, uint32_t row, const SoilAttributePost& post)
 {
     posts(column, row) = post;
+    posts(column, row).setPostArea(spacingX * spacingY);
     updateChanged(column, row, true);
 }
 

@@ -308,6 +308,7 @@ void SoilAttributeMapManager::applyToPost(int64_t i, int64_t j, Operation operat
     const auto c = uint32_t(i - px * nx);
     const auto r = uint32_t(j - py * ny);
     operation(page->getPost(c, r), page->getMaxSegments());
+    page->getPost(c, r).setPostArea(getPostArea());
     page->updateChanged(c, r, true);
     const SoilAttributePost& result = page->getPost(c, r);
     auto mirror = [&](int32_t ox, int32_t oy, uint32_t oc, uint32_t orow)
@@ -368,6 +369,7 @@ void SoilAttributeMapManager::reset()
             for (uint32_t c = 0; c < page->getNumColumns(); ++c)
             {
                 page->getPost(c, r) = posts(c, r);
+                page->getPost(c, r).setPostArea(getPostArea());
                 page->updateChanged(c, r, false);
             }
         page->setChanged(false);

@@ -101,5 +101,11 @@ void SoilAttributePost::compactTop(float metres, float degreeOfCompaction)
     }
 }
 
+void SoilAttributePost::setPostArea(float area)
+{
+    for (SoilAttributeSegment& segment : segments)
+        segment.setPostArea(area);
+}
+
 } // namespace dt
 } // namespace quorvis

@@ -40,6 +40,8 @@ public:
     /// Compacts the top `metres` of the column to the given degree.
     void compactTop(float metres, float degreeOfCompaction);
     void clear() { segments.clear(); }
+    /// Gives every layer the ground area of the post (m^2).
+    void setPostArea(float area);
 
 private:
     std::vector<SoilAttributeSegment> segments;

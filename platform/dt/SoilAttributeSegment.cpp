@@ -94,10 +94,10 @@ float SoilAttributeSegment::getCohesion() const
         return 0.0f;
     // Apparent cohesion: clay binds most, silt a little, sand not at all; compaction and moderate
     // moisture raise it, saturation removes most of it.
-    const float texture = clay * 450000.0f + silt * 80000.0f;
+    const float texture = clay * 450.0f + silt * 80.0f;
     const float compaction = 0.15f + 0.85f * degreeOfCompaction;
     const float moisture = 1.0f - 0.8f * degreeOfSaturation * degreeOfSaturation;
-    return texture * compaction * moisture * (1.0f - 0.5f * frozen) + frozen * 1000000.0f;
+    return texture * compaction * moisture * (1.0f - 0.5f * frozen) + frozen * 1000.0f;
 }
 
 float SoilAttributeSegment::getClayMass(float postArea) const
@@ -150,7 +150,10 @@ void SoilAttributeSegment::mixIn(const SoilAttributeSegment& other)
         return;
     if (!isValid || length <= 0.0f)
     {
+        const float area = postArea;
         *this = other;
+        if (area > 0.0f)
+            postArea = area;
         return;
     }
     const float total = length + other.length;
@@ -166,6 +169,7 @@ void SoilAttributeSegment::mixIn(const SoilAttributeSegment& other)
             clamp01(soil.degreeOfSaturation + (1.0f - soilShare) / std::max(soil.getPorosity(), 0.01f));
         mixed.degreeOfCompaction = 0.0f;
         mixed.length = total;
+        mixed.postArea = postArea > 0.0f ? postArea : other.postArea;
         *this = mixed;
         return;
     }

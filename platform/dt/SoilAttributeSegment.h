@@ -45,7 +45,7 @@ public:
     float getWaterVolumePercentage() const;
     float getBulkDryDensity() const;
     float getBulkWetDensity() const;
-    /// Cohesion in Pa: grows with clay, silt and compaction and falls as the soil gets wet.
+    /// Cohesion in kPa: grows with clay, silt and compaction and falls as the soil gets wet.
     float getCohesion() const;
 
     /// Thickness in metres.
@@ -58,12 +58,16 @@ public:
     float getSandMass(float postArea) const;
     float getWaterMass(float postArea) const;
     float getWetMass(float postArea) const;
-    /// Masses per square metre of ground (kg/m^2).
-    float getClayMass() const { return getClayMass(1.0f); }
-    float getSiltMass() const { return getSiltMass(1.0f); }
-    float getSandMass() const { return getSandMass(1.0f); }
-    float getWaterMass() const { return getWaterMass(1.0f); }
-    float getWetMass() const { return getWetMass(1.0f); }
+    /// Ground area of the post the layer lies on (m^2); the pages set it, 0 until then.
+    float getPostArea() const { return postArea; }
+    void setPostArea(float area) { postArea = area < 0.0f ? 0.0f : area; }
+    /// Volume (m^3) and masses (kg) of the layer over its own post.
+    float getVolume() const { return getVolume(postArea); }
+    float getClayMass() const { return getClayMass(postArea); }
+    float getSiltMass() const { return getSiltMass(postArea); }
+    float getSandMass() const { return getSandMass(postArea); }
+    float getWaterMass() const { return getWaterMass(postArea); }
+    float getWetMass() const { return getWetMass(postArea); }
 
     void setDegreeOfSaturation(float value);
     void setDegreeOfCompaction(float value);
@@ -82,6 +86,7 @@ private:
     float degreeOfCompaction = 0.0f;
     float frozen = 0.0f;
     float length = 0.0f;
+    float postArea = 0.0f;
     bool isValid = false;
     bool waterLayer = false;
 };

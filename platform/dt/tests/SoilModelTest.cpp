@@ -126,6 +126,24 @@ TEST_F(SoilOnTerrainTest, DugSoilIsTheGranularSegmentAndColumnsFollowTheHeights)
     EXPECT_NEAR(soil->getPourWaterVolumePercentage(), soil->getPourSegment(1.0f).getPorosity() * 0.5f, 1e-6);
 }
 
+TEST_F(SoilOnTerrainTest, LayersOnAPageMeasureThemselvesOverTheirPost)
+{
+    heights->pour(gmtl::Vec3d(1.0, 1.0, 0.0), 0.0, 0.02f);
+    const SoilAttributeMap* page = soil->getOrCreateSoilAttributeMap(DynamicTerrainPageIndex(0, 0));
+    for (const SoilAttributePost* post : {&page->getPost(4, 4), &page->getPost(9, 2)})
+        for (const SoilAttributeSegment& s : post->getSegments())
+        {
+            EXPECT_FLOAT_EQ(s.getPostArea(), 0.0625f);
+            EXPECT_NEAR(s.getVolume(), s.getLength() * 0.0625, 1e-7);
+            EXPECT_NEAR(s.getWetMass(), s.getBulkWetDensity() * s.getVolume(), 1e-3);
+        }
+    // Cohesion in kPa: a loam topsoil holds some tens of kPa, poured loose soil much less.
+    const float topsoil = page->getPost(9, 2).getTopSegment().getCohesion();
+    EXPECT_GT(topsoil, 10.0f);
+    EXPECT_LT(topsoil, 300.0f);
+    EXPECT_LT(page->getPost(4, 4).getTopSegment().getCohesion(), topsoil);
+}
+
 TEST_F(SoilOnTerrainTest, UnknownProfileFallsBackToDefaultWithAMessage)
 {
     LogCapture log;
