@@ -40,6 +40,12 @@ FrameRenderer::FrameRenderer(int size) : capture(new Capture), size(size)
 
 FrameRenderer::~FrameRenderer() = default;
 
+FrameRenderer& FrameRenderer::shared()
+{
+    static FrameRenderer* const renderer = new FrameRenderer(128);
+    return *renderer;
+}
+
 void FrameRenderer::setProjection(const osg::Matrixd& projection)
 {
     viewer.getCamera()->setProjectionMatrix(projection);

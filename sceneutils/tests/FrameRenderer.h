@@ -23,6 +23,10 @@ public:
     explicit FrameRenderer(int size = 128);
     ~FrameRenderer();
 
+    // One window for the whole test program, never closed: closing a context unloads the GL driver, whose
+    // allocations then show up as leaks of an unknown module.
+    static FrameRenderer& shared();
+
     void setProjection(const osg::Matrixd& projection);
     // Draws one frame of `scene` and returns a copy of its colour buffer (RGBA, row 0 at the bottom).
     osg::ref_ptr<osg::Image> draw(osg::Node* scene);

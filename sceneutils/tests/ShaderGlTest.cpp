@@ -37,8 +37,7 @@ public:
 
 FrameRenderer& renderer()
 {
-    static FrameRenderer* shared = new FrameRenderer(128);
-    return *shared;
+    return FrameRenderer::shared();
 }
 
 osg::ref_ptr<osg::Texture2D> solidTexture(const osg::Vec4ub& texel)
