@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace quorvis
 {
@@ -37,10 +38,26 @@ bool DynamicTerrainPageManager::initialize(float breadthX, float breadthY, uint3
     return true;
 }
 
+namespace
+{
+// floor(v) as a page number; out-of-range values and non-numbers pin to the ends (0 for NaN) instead of
+// overflowing the cast.
+int32_t pageNumber(double v)
+{
+    const double f = std::floor(v);
+    if (!(f == f))
+        return 0;
+    if (f <= double(INT32_MIN))
+        return INT32_MIN;
+    if (f >= double(INT32_MAX))
+        return INT32_MAX;
+    return int32_t(f);
+}
+} // namespace
+
 DynamicTerrainPageIndex DynamicTerrainPageManager::toDynamicTerrainPageIndex(const gmtl::Vec3d& p) const
 {
-    return DynamicTerrainPageIndex(int32_t(std::floor(p[0] / pageBreadth[0])),
-                                   int32_t(std::floor(p[1] / pageBreadth[1])));
+    return DynamicTerrainPageIndex(pageNumber(p[0] / pageBreadth[0]), pageNumber(p[1] / pageBreadth[1]));
 }
 
 gmtl::Vec3d DynamicTerrainPageManager::toTerrainLocal(const DynamicTerrainPageIndex& index) const
@@ -76,19 +93,26 @@ DynamicTerrainPageManager::getIndices(const std::array<gmtl::Vec3d, 4>& corners)
     const double shrinkY = 0.01 * postSpacing[1];
     std::vector<DynamicTerrainPageIndex> indices;
     if (!(maxX - minX > 2 * shrinkX) || !(maxY - minY > 2 * shrinkY))
-        return indices;
-    const auto x0 = int32_t(std::floor((minX + shrinkX) / pageBreadth[0]));
-    const auto x1 = int32_t(std::floor((maxX - shrinkX) / pageBreadth[0]));
-    const auto y0 = int32_t(std::floor((minY + shrinkY) / pageBreadth[1]));
-    const auto y1 = int32_t(std::floor((maxY - shrinkY) / pageBreadth[1]));
-    // A record never spans more than a few pages; a huge box is nonsense from outside.
-    if (int64_t(x1) - x0 > 64 || int64_t(y1) - y0 > 64)
     {
         QUORVIS_LOG(pageManagerCategory, LEVEL_ERROR,
-                    "Refusing a page record spanning " << (int64_t(x1) - x0 + 1) << " x "
-                                                       << (int64_t(y1) - y0 + 1) << " pages");
+                    "Refusing a page record without extent at x " << minX << ", y " << minY);
         return indices;
     }
+    const double fx0 = std::floor((minX + shrinkX) / pageBreadth[0]);
+    const double fx1 = std::floor((maxX - shrinkX) / pageBreadth[0]);
+    const double fy0 = std::floor((minY + shrinkY) / pageBreadth[1]);
+    const double fy1 = std::floor((maxY - shrinkY) / pageBreadth[1]);
+    // A record spans a few pages at most; a huge box, or one off the page grid, is nonsense from outside.
+    const double limit = double(INT32_MAX) - 1.0;
+    if (fx1 - fx0 > 64 || fy1 - fy0 > 64 || std::fabs(fx0) > limit || std::fabs(fx1) > limit ||
+        std::fabs(fy0) > limit || std::fabs(fy1) > limit)
+    {
+        QUORVIS_LOG(pageManagerCategory, LEVEL_ERROR,
+                    "Refusing a page record spanning x " << minX << " to " << maxX << ", y " << minY << " to "
+                                                         << maxY);
+        return indices;
+    }
+    const auto x0 = int32_t(fx0), x1 = int32_t(fx1), y0 = int32_t(fy0), y1 = int32_t(fy1);
     for (int32_t x = x0; x <= x1; ++x)
         for (int32_t y = y0; y <= y1; ++y)
             indices.emplace_back(x, y);

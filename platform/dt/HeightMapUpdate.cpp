@@ -40,6 +40,9 @@ bool HeightMapUpdate::isValid() const
         return false;
     if (!(scale > 0.0f) || !std::isfinite(scale))
         return false;
+    for (unsigned k = 0; k < 3; ++k)
+        if (!std::isfinite(origin[k]) || !std::isfinite(northWest[k]) || !std::isfinite(southEast[k]))
+            return false;
     const double cross = southEast[0] * northWest[1] - southEast[1] * northWest[0];
     return std::isfinite(cross) && std::fabs(cross) > 1e-9;
 }

@@ -68,10 +68,11 @@ bool SoilAttributeMap::importPduData(const SoilAttributeMapUpdate& update, const
     }
     const double tolX = 0.1 * spacingX;
     const double tolY = 0.1 * spacingY;
-    const bool aligned =
-        update.getNumColumns() == columns && update.getNumRows() == rows &&
-        std::fabs(updateOrigin[0] - origin[0]) < tolX && std::fabs(updateOrigin[1] - origin[1]) < tolY &&
-        std::fabs(southEast[0] - getBreadthX()) < tolX && std::fabs(northWest[1] - getBreadthY()) < tolY;
+    const bool aligned = update.getNumColumns() == columns && update.getNumRows() == rows &&
+                         std::fabs(updateOrigin[0] - origin[0]) < tolX &&
+                         std::fabs(updateOrigin[1] - origin[1]) < tolY &&
+                         std::fabs(southEast[0] - getBreadthX()) < tolX && std::fabs(southEast[1]) < tolY &&
+                         std::fabs(northWest[1] - getBreadthY()) < tolY && std::fabs(northWest[0]) < tolX;
     if (aligned)
         importPduDataAlignedCallback(decoded);
     else

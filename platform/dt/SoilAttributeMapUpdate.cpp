@@ -33,6 +33,9 @@ bool SoilAttributeMapUpdate::isValid() const
     const std::size_t totalSegments = std::accumulate(numSegments.begin(), numSegments.end(), std::size_t(0));
     if (segmentLengths.size() != totalSegments || attributeValues.size() != totalSegments * numAttributes)
         return false;
+    for (unsigned k = 0; k < 3; ++k)
+        if (!std::isfinite(origin[k]) || !std::isfinite(northWest[k]) || !std::isfinite(southEast[k]))
+            return false;
     const double cross = southEast[0] * northWest[1] - southEast[1] * northWest[0];
     return std::isfinite(cross) && std::fabs(cross) > 1e-9;
 }

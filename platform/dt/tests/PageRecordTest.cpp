@@ -140,6 +140,22 @@ TEST_F(PageRecordTest, RecordsThatDoNotAddUpAreRefusedWithAMessage)
         EXPECT_TRUE(heights->getHeightMaps().empty());
     }
 
+    // Corners no real station sends: not a number, far off the earth, a record the size of a country.
+    const std::vector<uint16_t> codes(17 * 17, 40000);
+    const double nan = std::nan("");
+    const gmtl::Vec3d corners[][3] = {{gmtl::Vec3d(nan, 0, 0), gmtl::Vec3d(0, 4, 0), gmtl::Vec3d(4, 0, 0)},
+                                      {gmtl::Vec3d(1e30, 0, 0), gmtl::Vec3d(0, 4, 0), gmtl::Vec3d(4, 0, 0)},
+                                      {gmtl::Vec3d(0, 0, 0), gmtl::Vec3d(0, 4e5, 0), gmtl::Vec3d(4e5, 0, 0)}};
+    for (const auto& c : corners)
+    {
+        LogCapture log;
+        heights->onHeightMapUpdateTerrainLocal(17, 17, 0.01f, c[0], c[1], c[2], codes);
+        EXPECT_TRUE(log.contains("Refusing"));
+        EXPECT_TRUE(heights->getHeightMaps().empty());
+    }
+    EXPECT_EQ(heights->toDynamicTerrainPageIndex(gmtl::Vec3d(1e30, -1e30, 0)),
+              DynamicTerrainPageIndex(INT32_MAX, INT32_MIN));
+
     // A page handed an update built with the wrong counts (as from a cache) refuses it as well.
     HeightMap* page = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(0, 0));
     const HeightMapUpdate shortUpdate(17, 17, gmtl::Vec3d(0, 0, 0), gmtl::Vec3d(0, 4, 0),
