@@ -110,7 +110,9 @@ void BulletDynamicsBody::getMatrix(btRigidBody* body, const gmtl::Vec3d& origin,
 
 void BulletDynamicsBody::getMatrix(btRigidBody* body, const gmtl::Vec3d& origin, gmtl::Matrix44d& out)
 {
-    const btTransform& t = body->getInterpolationWorldTransform();
+    // Bullet never integrates static and kinematic bodies, so only their current transform is up to date.
+    const btTransform& t = body->isStaticOrKinematicObject() ? body->getWorldTransform()
+                                                             : body->getInterpolationWorldTransform();
     out = gmtl::Matrix44d(gmtl::fromBullet(btTransform(t.getBasis())));
     const btVector3& p = t.getOrigin();
     gmtl::setTrans(out, origin + gmtl::Vec3d(p.x(), p.y(), p.z()));

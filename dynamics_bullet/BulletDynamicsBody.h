@@ -83,7 +83,8 @@ public:
     void getShapes(std::vector<gmtl::Matrix44f>& transforms,
                    std::vector<dynamics::DynamicsCollisionShape*>& shapes) override;
 
-    /// The rigid body's world transform with the origin added: the current one, or the interpolated one.
+    /// The rigid body's world transform with the origin added: the current one, or the interpolated one
+    /// (the current one for static and kinematic bodies, which Bullet never interpolates).
     static void getMatrix(btRigidBody* body, const gmtl::Vec3d& origin, gmtl::Matrix44f& out);
     static void getMatrix(btRigidBody* body, const gmtl::Vec3d& origin, gmtl::Matrix44d& out);
 
