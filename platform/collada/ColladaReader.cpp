@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <map>
+#include <sstream>
 
 QUORVIS_LOG_CATEGORY(colladaCategory, "dynamics.collada");
 
@@ -21,6 +22,13 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 constexpr double degreesToRadians = pi / 180.0;
+
+std::string numberText(double v)
+{
+    std::ostringstream text;
+    text << v;
+    return text.str();
+}
 
 std::string quoted(const std::string& text)
 {
@@ -53,7 +61,7 @@ double readPositive(const XMLNode& parent, const std::string& name, const std::s
 {
     const double v = readNumber(requireChild(parent, name, what), what + " " + name);
     if (!(v > 0.0))
-        throw ColladaError(what + " " + name + " must be positive, not " + std::to_string(v));
+        throw ColladaError(what + " " + name + " must be positive, not " + numberText(v));
     return v;
 }
 
@@ -65,7 +73,7 @@ bool readNonNegative(const XMLNode& parent, const std::string& name, const std::
         return false;
     value = readNumber(*element, what + " " + name);
     if (value < 0.0)
-        throw ColladaError(what + " " + name + " may not be negative, not " + std::to_string(value));
+        throw ColladaError(what + " " + name + " may not be negative, not " + numberText(value));
     return true;
 }
 
