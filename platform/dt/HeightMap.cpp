@@ -2,6 +2,7 @@
 
 #include "logging/Logger.h"
 #include "platform/dt/HeightMapUpdate.h"
+#include "platform/dt/PageGrid.h"
 #include "platform/gmtl/VecOps.h"
 
 #include <algorithm>
@@ -18,8 +19,6 @@ namespace
 {
 // Loose soil this deep (metres) counts as not compacted at all.
 constexpr float LOOSE_DEPTH_FOR_NO_COMPACTION = 0.5f;
-// An update corner this close (in post spacings) to a page origin counts as aligned with it.
-constexpr double ALIGNMENT_TOLERANCE = 0.1;
 
 float bilinear(const utility::Grid2d<float>& grid, double x, double y)
 {
@@ -84,13 +83,8 @@ bool HeightMap::importPduData(const HeightMapUpdate& update, const gmtl::Vec3d& 
                                                  << " heights");
         return false;
     }
-    const double tolX = ALIGNMENT_TOLERANCE * spacingX;
-    const double tolY = ALIGNMENT_TOLERANCE * spacingY;
-    const bool aligned = update.getNumColumns() == columns && update.getNumRows() == rows &&
-                         std::fabs(updateOrigin[0] - origin[0]) < tolX &&
-                         std::fabs(updateOrigin[1] - origin[1]) < tolY &&
-                         std::fabs(southEast[0] - getBreadthX()) < tolX && std::fabs(southEast[1]) < tolY &&
-                         std::fabs(northWest[1] - getBreadthY()) < tolY && std::fabs(northWest[0]) < tolX;
+    const bool aligned = PageGrid::isAligned(*this, update.getNumColumns(), update.getNumRows(), updateOrigin,
+                                             northWest, southEast);
     if (aligned)
         importPduDataAlignedCallback(update);
     else
@@ -118,18 +112,12 @@ void HeightMap::importPduDataAlignedCallback(const HeightMapUpdate& update)
 void HeightMap::importPduDataUnalignedCallback(const HeightMapUpdate& update, const gmtl::Vec3d& updateOrigin,
                                                const gmtl::Vec3d& northWest, const gmtl::Vec3d& southEast)
 {
-    // Solve p - corner = u * se + v * nw in the horizontal plane for every post.
-    const double det = southEast[0] * northWest[1] - southEast[1] * northWest[0];
-    const double eps = 1e-6;
     for (uint32_t r = 0; r < rows; ++r)
         for (uint32_t c = 0; c < columns; ++c)
         {
             const gmtl::Vec3d p = gridCoordToTerrainLocal(c, r, 0.0);
-            const double dx = p[0] - updateOrigin[0];
-            const double dy = p[1] - updateOrigin[1];
-            const double u = (dx * northWest[1] - dy * northWest[0]) / det;
-            const double v = (southEast[0] * dy - southEast[1] * dx) / det;
-            if (u < -eps || v < -eps || u > 1.0 + eps || v > 1.0 + eps)
+            double u = 0.0, v = 0.0;
+            if (!PageGrid::toParallelogram(p[0], p[1], updateOrigin, northWest, southEast, u, v))
                 continue;
             setHeight(c, r, update.getHeightAt(u, v), true, false, 0.0001f);
         }

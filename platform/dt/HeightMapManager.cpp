@@ -5,6 +5,7 @@
 #include "platform/dt/HeightMap.h"
 #include "platform/dt/HeightMapFactory.h"
 #include "platform/dt/HeightSampler.h"
+#include "platform/dt/PageGrid.h"
 #include "platform/dt/PostWorkspace.h"
 #include "platform/dt/SoilAttributeMapManager.h"
 #include "platform/dt/SoilAttributeMapUpdate.h"
@@ -27,10 +28,6 @@ constexpr int64_t SLIDE_MARGIN = 24;
 // A tool this close above a post (metres) counts as resting on it.
 constexpr double TOUCH_DISTANCE = 1.0e-6;
 
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
 } // namespace
 
 HeightMapManager::HeightMapManager(HeightSampler* heightSampler) : sampler(heightSampler), factory(nullptr)
@@ -153,42 +150,16 @@ SoilAttributeMapManager* HeightMapManager::soilManager() const
 
 void HeightMapManager::stitchToNeighbors(HeightMap* page, bool push, float tolerance)
 {
-    const DynamicTerrainPageIndex& index = page->getIndex();
-    const uint32_t lastC = page->getNumColumns() - 1;
-    const uint32_t lastR = page->getNumRows() - 1;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-        {
-            if (dx == 0 && dy == 0)
-                continue;
-            HeightMap* other = getHeightMap(DynamicTerrainPageIndex(index.x + dx, index.y + dy));
-            if (!other || other->getNumColumns() != page->getNumColumns() ||
-                other->getNumRows() != page->getNumRows())
-                continue;
-            // Columns (rows) this page shares with that neighbour, and theirs.
-            const uint32_t c0 = dx < 0 ? 0 : dx > 0 ? lastC : 0;
-            const uint32_t c1 = dx == 0 ? lastC : c0;
-            const uint32_t r0 = dy < 0 ? 0 : dy > 0 ? lastR : 0;
-            const uint32_t r1 = dy == 0 ? lastR : r0;
-            for (uint32_t r = r0; r <= r1; ++r)
-                for (uint32_t c = c0; c <= c1; ++c)
-                {
-                    const uint32_t oc = dx < 0 ? lastC : dx > 0 ? 0 : c;
-                    const uint32_t orow = dy < 0 ? lastR : dy > 0 ? 0 : r;
-                    if (push)
-                        page->copyTo(*other, oc, orow, c, r, false, tolerance);
-                    else
-                        page->copyFrom(*other, oc, orow, c, r, false, tolerance);
-                }
-        }
+    PageGrid::stitch(
+        page, [this](const DynamicTerrainPageIndex& i) { return getHeightMap(i); }, push, false, tolerance);
 }
 
 HeightMapManager::Location HeightMapManager::locate(int64_t i, int64_t j)
 {
     const int64_t nx = gridDimensions[0] - 1;
     const int64_t ny = gridDimensions[1] - 1;
-    const int64_t px = floorDiv(i, nx);
-    const int64_t py = floorDiv(j, ny);
+    const int64_t px = PageGrid::floorDiv(i, nx);
+    const int64_t py = PageGrid::floorDiv(j, ny);
     HeightMap* page = getOrCreateHeightMap(DynamicTerrainPageIndex(int32_t(px), int32_t(py)));
     return Location{page, uint32_t(i - px * nx), uint32_t(j - py * ny)};
 }
@@ -504,23 +475,15 @@ void HeightMapManager::onHeightMapUpdateTerrainLocal(uint32_t columns, uint32_t 
 
 void HeightMapManager::updateHeightsTerrainLocal(HeightMapUpdate& update)
 {
-    // Corners come back from the geocentric round trip a little off the grid; snap them when they are
-    // within a tenth of a post of a page corner and the extent is a page's.
-    const DynamicTerrainPageIndex index = toDynamicTerrainPageIndex(
-        update.getOrigin() + gmtl::Vec3d(0.5 * postSpacing[0], 0.5 * postSpacing[1], 0.0));
-    const gmtl::Vec3d pageOrigin = DynamicTerrainPageManager::toTerrainLocal(index);
-    const double tolX = 0.1 * postSpacing[0];
-    const double tolY = 0.1 * postSpacing[1];
-    const gmtl::Vec3d& o = update.getOrigin();
-    const gmtl::Vec3d& nw = update.getNorthWestVector();
-    const gmtl::Vec3d& se = update.getSouthEastVector();
-    if (std::fabs(o[0] - pageOrigin[0]) < tolX && std::fabs(o[1] - pageOrigin[1]) < tolY &&
-        std::fabs(se[0] - pageBreadth[0]) < tolX && std::fabs(se[1]) < tolY &&
-        std::fabs(nw[1] - pageBreadth[1]) < tolY && std::fabs(nw[0]) < tolX)
+    // Corners come back from the geocentric round trip a little off the grid.
+    gmtl::Vec3d corner = update.getOrigin();
+    gmtl::Vec3d northWest = update.getNorthWestVector();
+    gmtl::Vec3d southEast = update.getSouthEastVector();
+    if (PageGrid::snapToPage(*this, corner, northWest, southEast))
     {
-        update.setOrigin(gmtl::Vec3d(pageOrigin[0], pageOrigin[1], o[2]));
-        update.setNorthWestVector(gmtl::Vec3d(0.0, pageBreadth[1], nw[2]));
-        update.setSouthEastVector(gmtl::Vec3d(pageBreadth[0], 0.0, se[2]));
+        update.setOrigin(corner);
+        update.setNorthWestVector(northWest);
+        update.setSouthEastVector(southEast);
     }
     updateHeights(update);
 }

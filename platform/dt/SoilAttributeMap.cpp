@@ -4,6 +4,7 @@
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/HeightMap.h"
 #include "platform/dt/HeightMapManager.h"
+#include "platform/dt/PageGrid.h"
 #include "platform/dt/SoilAttributeCodec.h"
 #include "platform/dt/SoilAttributeMapUpdate.h"
 
@@ -66,13 +67,8 @@ bool SoilAttributeMap::importPduData(const SoilAttributeMapUpdate& update, const
                                                << " posts whose counts do not match what it carries");
         return false;
     }
-    const double tolX = 0.1 * spacingX;
-    const double tolY = 0.1 * spacingY;
-    const bool aligned = update.getNumColumns() == columns && update.getNumRows() == rows &&
-                         std::fabs(updateOrigin[0] - origin[0]) < tolX &&
-                         std::fabs(updateOrigin[1] - origin[1]) < tolY &&
-                         std::fabs(southEast[0] - getBreadthX()) < tolX && std::fabs(southEast[1]) < tolY &&
-                         std::fabs(northWest[1] - getBreadthY()) < tolY && std::fabs(northWest[0]) < tolX;
+    const bool aligned = PageGrid::isAligned(*this, update.getNumColumns(), update.getNumRows(), updateOrigin,
+                                             northWest, southEast);
     if (aligned)
         importPduDataAlignedCallback(decoded);
     else
@@ -104,19 +100,14 @@ void SoilAttributeMap::importPduDataUnalignedCallback(const SoilAttributeMapUpda
                                                       const gmtl::Vec3d& northWest,
                                                       const gmtl::Vec3d& southEast)
 {
-    const double det = southEast[0] * northWest[1] - southEast[1] * northWest[0];
-    const double eps = 1e-6;
     const uint32_t uc = update.getNumColumns();
     const uint32_t ur = update.getNumRows();
     for (uint32_t r = 0; r < rows; ++r)
         for (uint32_t c = 0; c < columns; ++c)
         {
             const gmtl::Vec3d p = gridCoordToTerrainLocal(c, r, 0.0);
-            const double dx = p[0] - updateOrigin[0];
-            const double dy = p[1] - updateOrigin[1];
-            const double u = (dx * northWest[1] - dy * northWest[0]) / det;
-            const double v = (southEast[0] * dy - southEast[1] * dx) / det;
-            if (u < -eps || v < -eps || u > 1.0 + eps || v > 1.0 + eps)
+            double u = 0.0, v = 0.0;
+            if (!PageGrid::toParallelogram(p[0], p[1], updateOrigin, northWest, southEast, u, v))
                 continue;
             const auto nc = uint32_t(std::lround(std::min(1.0, std::max(0.0, u)) * (uc - 1)));
             const auto nr = uint32_t(std::lround(std::min(1.0, std::max(0.0, v)) * (ur - 1)));

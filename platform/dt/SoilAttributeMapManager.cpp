@@ -2,6 +2,7 @@
 
 #include "logging/Logger.h"
 #include "platform/dt/DynamicTerrainManager.h"
+#include "platform/dt/PageGrid.h"
 #include "platform/dt/SoilAttributeMap.h"
 #include "platform/dt/SoilAttributeMapFactory.h"
 #include "platform/dt/SoilAttributeMapUpdate.h"
@@ -19,10 +20,6 @@ QUORVIS_LOG_CATEGORY(soilManagerCategory, "dt");
 
 namespace
 {
-int64_t floorDiv(int64_t a, int64_t b)
-{
-    return a >= 0 ? a / b : -((-a + b - 1) / b);
-}
 float clamp01(float v)
 {
     return std::min(1.0f, std::max(0.0f, v));
@@ -167,21 +164,14 @@ void SoilAttributeMapManager::onSoilAttributeMapUpdateTerrainLocal(
 
 void SoilAttributeMapManager::updateAttributesTerrainLocal(SoilAttributeMapUpdate& update)
 {
-    const DynamicTerrainPageIndex index = toDynamicTerrainPageIndex(
-        update.getOrigin() + gmtl::Vec3d(0.5 * postSpacing[0], 0.5 * postSpacing[1], 0.0));
-    const gmtl::Vec3d pageOrigin = toTerrainLocal(index);
-    const double tolX = 0.1 * postSpacing[0];
-    const double tolY = 0.1 * postSpacing[1];
-    const gmtl::Vec3d& o = update.getOrigin();
-    const gmtl::Vec3d& nw = update.getNorthWestVector();
-    const gmtl::Vec3d& se = update.getSouthEastVector();
-    if (std::fabs(o[0] - pageOrigin[0]) < tolX && std::fabs(o[1] - pageOrigin[1]) < tolY &&
-        std::fabs(se[0] - pageBreadth[0]) < tolX && std::fabs(se[1]) < tolY &&
-        std::fabs(nw[1] - pageBreadth[1]) < tolY && std::fabs(nw[0]) < tolX)
+    gmtl::Vec3d corner = update.getOrigin();
+    gmtl::Vec3d northWest = update.getNorthWestVector();
+    gmtl::Vec3d southEast = update.getSouthEastVector();
+    if (PageGrid::snapToPage(*this, corner, northWest, southEast))
     {
-        update.setOrigin(gmtl::Vec3d(pageOrigin[0], pageOrigin[1], o[2]));
-        update.setNorthWestVector(gmtl::Vec3d(0.0, pageBreadth[1], 0.0));
-        update.setSouthEastVector(gmtl::Vec3d(pageBreadth[0], 0.0, 0.0));
+        update.setOrigin(corner);
+        update.setNorthWestVector(northWest);
+        update.setSouthEastVector(southEast);
     }
     updateAttributes(update);
 }
@@ -201,34 +191,9 @@ void SoilAttributeMapManager::updateAttributes(const SoilAttributeMapUpdate& upd
 
 void SoilAttributeMapManager::stitchToNeighbors(SoilAttributeMap* page, bool push, bool update)
 {
-    const DynamicTerrainPageIndex& index = page->getIndex();
-    const uint32_t lastC = page->getNumColumns() - 1;
-    const uint32_t lastR = page->getNumRows() - 1;
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-        {
-            if (dx == 0 && dy == 0)
-                continue;
-            SoilAttributeMap* other =
-                getSoilAttributeMap(DynamicTerrainPageIndex(index.x + dx, index.y + dy));
-            if (!other || other->getNumColumns() != page->getNumColumns() ||
-                other->getNumRows() != page->getNumRows())
-                continue;
-            const uint32_t c0 = dx > 0 ? lastC : 0;
-            const uint32_t c1 = dx == 0 ? lastC : c0;
-            const uint32_t r0 = dy > 0 ? lastR : 0;
-            const uint32_t r1 = dy == 0 ? lastR : r0;
-            for (uint32_t r = r0; r <= r1; ++r)
-                for (uint32_t c = c0; c <= c1; ++c)
-                {
-                    const uint32_t oc = dx < 0 ? lastC : dx > 0 ? 0 : c;
-                    const uint32_t orow = dy < 0 ? lastR : dy > 0 ? 0 : r;
-                    if (push)
-                        page->copyTo(*other, oc, orow, c, r, update, stitchTolerance);
-                    else
-                        page->copyFrom(*other, oc, orow, c, r, update, stitchTolerance);
-                }
-        }
+    PageGrid::stitch(
+        page, [this](const DynamicTerrainPageIndex& i) { return getSoilAttributeMap(i); }, push, update,
+        stitchTolerance);
 }
 
 bool SoilAttributeMapManager::getAttributesUpdated(const DynamicTerrainPageIndex& index) const
@@ -300,8 +265,8 @@ void SoilAttributeMapManager::applyToPost(int64_t i, int64_t j, Operation operat
 {
     const int64_t nx = gridDimensions[0] - 1;
     const int64_t ny = gridDimensions[1] - 1;
-    const int64_t px = floorDiv(i, nx);
-    const int64_t py = floorDiv(j, ny);
+    const int64_t px = PageGrid::floorDiv(i, nx);
+    const int64_t py = PageGrid::floorDiv(j, ny);
     SoilAttributeMap* page = getOrCreateSoilAttributeMap(DynamicTerrainPageIndex(int32_t(px), int32_t(py)));
     if (!page)
         return;
@@ -350,8 +315,8 @@ SoilAttributeSegment SoilAttributeMapManager::getTopSegment(int64_t i, int64_t j
     SoilAttributeSegment top;
     const int64_t nx = gridDimensions[0] - 1;
     const int64_t ny = gridDimensions[1] - 1;
-    const int64_t px = floorDiv(i, nx);
-    const int64_t py = floorDiv(j, ny);
+    const int64_t px = PageGrid::floorDiv(i, nx);
+    const int64_t py = PageGrid::floorDiv(j, ny);
     if (SoilAttributeMap* page =
             getOrCreateSoilAttributeMap(DynamicTerrainPageIndex(int32_t(px), int32_t(py))))
         top = page->getPost(uint32_t(i - px * nx), uint32_t(j - py * ny)).getTopSegment();
