@@ -27,8 +27,9 @@ void DynamicTerrainXMLHandler::setData()
         heights ? heights->getPageBreadth()[0] : DynamicTerrainPageManager::DEFAULT_PAGE_BREADTH;
     const unsigned defaultPosts =
         heights ? heights->getNumColumns() : DynamicTerrainPageManager::DEFAULT_POSTS_PER_PAGE;
-    const float breadth = getValue<float>(path, "pageBreadth", defaultBreadth, 0);
-    const unsigned posts = getValue<unsigned int>(path, "postsPerPage", defaultPosts, 0);
+    const std::string grid = path + "/grid";
+    const float breadth = getValue<float>(grid, "pageBreadth", defaultBreadth, 0);
+    const unsigned posts = getValue<unsigned int>(grid, "postsPerPage", defaultPosts, 0);
     if (heights && !heights->initialize(breadth, breadth, posts, posts))
         QUORVIS_LOG(xmlCategory, LEVEL_WARN, "Keeping the height page geometry");
     if (soil && !soil->initialize(breadth, breadth, posts, posts))
@@ -37,14 +38,14 @@ void DynamicTerrainXMLHandler::setData()
     terrain->setSimManager(getValue<bool>(path, "simManager", terrain->isSimManager(), 0));
     if (!soil)
         return;
-    soil->setAttributesEnabled(
-        getValue<bool>(path, "soilAttributesEnabled", soil->getAttributesEnabled(), 0));
+    const std::string soilPath = path + "/soilAttribution";
+    soil->setAttributesEnabled(getValue<bool>(soilPath, "enabled", soil->getAttributesEnabled(), 0));
     std::string profile;
-    if (getAttributeString(path, "soilProfile", profile, 0))
+    if (getAttributeString(soilPath, "profile", profile, 0))
         soil->setCurrentSoilProfile(profile);
     soil->setAttributeSettings(
-        getValue<unsigned int>(path, "soilAttributePairs", soil->getAttributePairs(), 0),
-        getValue<unsigned int>(path, "soilSegmentsPerPost", soil->getMaxSegmentsPerPost(), 0));
+        getValue<unsigned int>(soilPath, "attributePairs", soil->getAttributePairs(), 0),
+        getValue<unsigned int>(soilPath, "segmentsPerPost", soil->getMaxSegmentsPerPost(), 0));
 }
 
 } // namespace dt

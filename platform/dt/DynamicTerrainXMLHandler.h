@@ -10,12 +10,15 @@ namespace quorvis
 namespace dt
 {
 
-/// Attributes of the base element (for example "/config/terrain"), all optional:
-/// "pageBreadth" (metres, default 4), "postsPerPage" (default 17) set the page geometry of both
-/// managers; "soilAttributesEnabled" (bool), "soilProfile" (name), "soilAttributePairs" and
-/// "soilSegmentsPerPost" (k and m of the soil pages) and "simManager" (bool).
+/// Settings below the base path (for example "/config/terrain"), all optional; an absent one keeps the
+/// current value:
+/// - "<base>/grid": "pageBreadth" (metres, default 4) and "postsPerPage" (default 17), the page geometry of
+///   both managers (a height page record is then 578 bytes, a soil page record about 6 KB);
+/// - "<base>/soilAttribution": "enabled" (bool, default false), "profile" (a built-in soil profile name),
+///   "attributePairs" and "segmentsPerPost" (k and m of the soil pages, default 1 and 4);
+/// - "<base>": "simManager" (bool, default false), this station keeps the authoritative soil.
 /// Derived readers call setData() of this class first; it applies the values to the managers held by
-/// DynamicTerrainManager::instance() (those absent are skipped).
+/// DynamicTerrainManager::instance() (absent managers are skipped).
 class DynamicTerrainXMLHandler : public xml_parser::XMLHandler
 {
 public:

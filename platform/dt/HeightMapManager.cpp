@@ -46,6 +46,10 @@ HeightMapManager::~HeightMapManager() = default;
 
 bool HeightMapManager::initialize(float breadthX, float breadthY, uint32_t columns, uint32_t rows)
 {
+    const bool same = gridDimensions[0] == columns && gridDimensions[1] == rows &&
+                      pageBreadth[0] == breadthX && pageBreadth[1] == breadthY;
+    if (same)
+        return true;
     if (!heightMaps.empty())
     {
         QUORVIS_LOG(heightManagerCategory, LEVEL_ERROR,

@@ -45,6 +45,10 @@ SoilAttributeMapManager::~SoilAttributeMapManager() = default;
 
 bool SoilAttributeMapManager::initialize(float breadthX, float breadthY, uint32_t columns, uint32_t rows)
 {
+    const bool same = gridDimensions[0] == columns && gridDimensions[1] == rows &&
+                      pageBreadth[0] == breadthX && pageBreadth[1] == breadthY;
+    if (same)
+        return true;
     if (!soilMaps.empty())
     {
         QUORVIS_LOG(soilManagerCategory, LEVEL_ERROR, "Page geometry cannot change while soil pages exist");

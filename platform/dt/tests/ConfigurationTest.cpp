@@ -44,9 +44,9 @@ TEST_F(ConfigurationTest, AbsentSettingsKeepThePageGeometryThatFitsThePageRecord
 
 TEST_F(ConfigurationTest, TheSectionSetsGeometrySoilAndRole)
 {
-    ASSERT_TRUE(read(
-        "<terrain pageBreadth=\"8\" postsPerPage=\"33\" soilAttributesEnabled=\"true\" "
-        "soilProfile=\"silt\" soilAttributePairs=\"2\" soilSegmentsPerPost=\"3\" simManager=\"true\"/>"));
+    ASSERT_TRUE(read("<terrain simManager=\"true\"><grid pageBreadth=\"8\" postsPerPage=\"33\"/>"
+                     "<soilAttribution enabled=\"true\" profile=\"silt\" attributePairs=\"2\" "
+                     "segmentsPerPost=\"3\"/></terrain>"));
     for (const DynamicTerrainPageManager* m : {static_cast<DynamicTerrainPageManager*>(heights.get()),
                                                static_cast<DynamicTerrainPageManager*>(soil.get())})
     {
@@ -66,8 +66,12 @@ TEST_F(ConfigurationTest, TheSectionSetsGeometrySoilAndRole)
 TEST_F(ConfigurationTest, ImpossibleGeometryIsRefusedAndTheOldOneKept)
 {
     LogCapture log;
-    ASSERT_TRUE(read("<terrain pageBreadth=\"-4\" postsPerPage=\"1\"/>"));
+    ASSERT_TRUE(read("<terrain><grid pageBreadth=\"-4\" postsPerPage=\"1\"/></terrain>"));
     EXPECT_TRUE(log.contains("Refusing page geometry"));
+    // Once pages exist the geometry stays; reading the same values again is fine.
+    heights->getOrCreateHeightMap(DynamicTerrainPageIndex(0, 0));
+    EXPECT_TRUE(heights->initialize(4.0f, 4.0f, 17, 17));
+    EXPECT_FALSE(heights->initialize(8.0f, 8.0f, 17, 17));
     EXPECT_EQ(heights->getNumColumns(), 17u);
     EXPECT_FLOAT_EQ(heights->getPageBreadth()[0], 4.0f);
 }
