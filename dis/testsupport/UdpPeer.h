@@ -82,6 +82,9 @@ public:
         return true;
     }
 
+    // Takes a datagram that is already waiting into `buffer`, without waiting; its size, or -1 when none is.
+    long receiveNow(void* buffer, std::size_t size) const { return ::recv(fd, buffer, size, MSG_DONTWAIT); }
+
     // Collects datagrams until `count` arrived or `timeoutMs` passed without one.
     std::vector<Datagram> receiveAll(std::size_t count, int timeoutMs) const
     {

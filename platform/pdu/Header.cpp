@@ -40,6 +40,8 @@ void Header::Encode(KDataStream& stream) const
 KDataStream Header::Encode() const
 {
     KDataStream stream(Big_Endian);
+    // Most PDUs fit one datagram; reserving that much spares the growth steps.
+    stream.Reserve(MAX_PDU_SIZE);
     Encode(stream);
     return stream;
 }

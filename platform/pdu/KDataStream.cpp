@@ -1,6 +1,5 @@
 #include "platform/pdu/KDataStream.h"
 
-#include <algorithm>
 #include <string>
 
 namespace KDIS
@@ -21,9 +20,10 @@ bool mustSwap(Endian endian)
 }
 } // namespace
 
-KDataStream::KDataStream(Endian endian) : endian(endian) {}
+KDataStream::KDataStream(Endian endian) : endian(endian), swapBytes(mustSwap(endian)) {}
 
-KDataStream::KDataStream(const KOCTET* data, std::size_t length, Endian endian) : endian(endian)
+KDataStream::KDataStream(const KOCTET* data, std::size_t length, Endian endian)
+    : endian(endian), swapBytes(mustSwap(endian))
 {
     CopyFromBuffer(data, length);
 }
@@ -93,29 +93,7 @@ void KDataStream::OverwriteUINT16(std::size_t pos, KUINT16 value)
 {
     if (pos > buffer.size() || buffer.size() - pos < 2)
         throw KException("overwrite past the end of the stream");
-    KUINT8 bytes[2];
-    std::memcpy(bytes, &value, 2);
-    if (mustSwap(endian))
-        std::swap(bytes[0], bytes[1]);
-    buffer[pos] = bytes[0];
-    buffer[pos + 1] = bytes[1];
-}
-
-void KDataStream::appendOrdered(const KUINT8* bytes, std::size_t size)
-{
-    const std::size_t start = buffer.size();
-    buffer.insert(buffer.end(), bytes, bytes + size);
-    if (mustSwap(endian))
-        std::reverse(buffer.begin() + start, buffer.end());
-}
-
-void KDataStream::readOrdered(KUINT8* bytes, std::size_t size)
-{
-    require(size);
-    std::memcpy(bytes, buffer.data() + readPos, size);
-    if (mustSwap(endian))
-        std::reverse(bytes, bytes + size);
-    readPos += size;
+    store(buffer.data() + pos, value);
 }
 
 void KDataStream::require(std::size_t count) const

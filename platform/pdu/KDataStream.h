@@ -5,6 +5,7 @@
 #include "platform/pdu/KException.h"
 
 #include <cstring>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -41,15 +42,17 @@ public:
     void CopyIntoBuffer(KOCTET* dest, std::size_t destSize, std::size_t writePos = 0) const;
     // Appends `length` bytes.
     void CopyFromBuffer(const KOCTET* data, std::size_t length);
+    // Makes room for `bytes` in all without reallocating.
+    void Reserve(std::size_t bytes) { buffer.reserve(bytes); }
     // Empties the stream and rewinds reading.
     void Clear();
 
     template <class T> KDataStream& operator<<(T value)
     {
         static_assert(std::is_arithmetic<T>::value || std::is_enum<T>::value, "arithmetic values only");
-        KUINT8 bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        appendOrdered(bytes, sizeof(T));
+        const std::size_t at = buffer.size();
+        buffer.resize(at + sizeof(T));
+        store(buffer.data() + at, value);
         return *this;
     }
 
@@ -57,10 +60,29 @@ public:
     template <class T> KDataStream& operator>>(T& value)
     {
         static_assert(std::is_arithmetic<T>::value || std::is_enum<T>::value, "arithmetic values only");
-        KUINT8 bytes[sizeof(T)];
-        readOrdered(bytes, sizeof(T));
-        std::memcpy(&value, bytes, sizeof(T));
+        require(sizeof(T));
+        load(buffer.data() + readPos, value);
+        readPos += sizeof(T);
         return *this;
+    }
+
+    // Writes `count` values in the stream's order.
+    template <class T> void WriteArray(const T* values, std::size_t count)
+    {
+        const std::size_t at = buffer.size();
+        buffer.resize(at + count * sizeof(T));
+        for (std::size_t i = 0; i < count; ++i)
+            store(buffer.data() + at + i * sizeof(T), values[i]);
+    }
+
+    // Reads `count` values; throws, reading nothing, when fewer bytes remain.
+    template <class T> void ReadArray(T* values, std::size_t count)
+    {
+        if (count > GetBytesRemaining() / sizeof(T))
+            throw KException("read of " + std::to_string(count) + " values past the end of the data");
+        for (std::size_t i = 0; i < count; ++i)
+            load(buffer.data() + readPos + i * sizeof(T), values[i]);
+        readPos += count * sizeof(T);
     }
 
     void WriteBytes(const KUINT8* data, std::size_t length);
@@ -73,11 +95,31 @@ public:
     void OverwriteUINT16(std::size_t pos, KUINT16 value);
 
 private:
-    void appendOrdered(const KUINT8* bytes, std::size_t size);
-    void readOrdered(KUINT8* bytes, std::size_t size);
+    template <class T> void store(KUINT8* at, T value) const
+    {
+        KUINT8 bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        if (swapBytes)
+            for (std::size_t i = 0; i < sizeof(T); ++i)
+                at[i] = bytes[sizeof(T) - 1 - i];
+        else
+            std::memcpy(at, bytes, sizeof(T));
+    }
+    template <class T> void load(const KUINT8* at, T& value) const
+    {
+        KUINT8 bytes[sizeof(T)];
+        if (swapBytes)
+            for (std::size_t i = 0; i < sizeof(T); ++i)
+                bytes[i] = at[sizeof(T) - 1 - i];
+        else
+            std::memcpy(bytes, at, sizeof(T));
+        std::memcpy(&value, bytes, sizeof(T));
+    }
     void require(std::size_t count) const;
 
     Endian endian;
+    // The stream's order differs from the host's.
+    bool swapBytes;
     std::vector<KUINT8> buffer;
     std::size_t readPos = 0;
 };

@@ -43,8 +43,7 @@ template <class T> void Terrain_Page_PDU::EncodeList(KDataStream& stream, const 
     if (list.size() > 0xFFFFFFFFu)
         throw KException("terrain page list too long");
     stream << KUINT32(list.size());
-    for (T v : list)
-        stream << v;
+    stream.WriteArray(list.data(), list.size());
     stream.WritePadding((4 - list.size() * sizeof(T) % 4) % 4);
 }
 
@@ -55,8 +54,7 @@ void Terrain_Page_PDU::DecodeList(KDataStream& stream, std::vector<T>& list, con
     stream >> count;
     checkCountFits(count, sizeof(T), stream, what);
     list.resize(count);
-    for (T& v : list)
-        stream >> v;
+    stream.ReadArray(list.data(), list.size());
     stream.SkipBytes((4 - std::size_t(count) * sizeof(T) % 4) % 4);
 }
 
