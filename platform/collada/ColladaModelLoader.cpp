@@ -4,7 +4,7 @@
 #include "dynamics/DynamicsBodyFunctor.h"
 #include "dynamics/DynamicsJoint.h"
 #include "logging/Logger.h"
-#include "platform/collada/ColladaConverterTransformed.h"
+#include "platform/collada/ColladaModelBuilder.h"
 
 QUORVIS_LOG_CATEGORY(dynamicsCategory, "dynamics");
 
@@ -16,25 +16,25 @@ dynamics::DynamicsWorld::MODEL_LOAD_STATUS loadColladaModel(dynamics::DynamicsWo
                                                             const gmtl::Matrix44d& transform,
                                                             dynamics::DynamicsBodyFunctor* functor)
 {
-    ColladaConverterTransformed converter(&world, transform);
-    converter.load(path.c_str());
+    ColladaModelBuilder builder(&world, transform);
+    builder.load(path.c_str());
     dynamics::DynamicsWorld::MODEL_LOAD_STATUS status = dynamics::DynamicsWorld::MODEL_LOADED;
-    if (converter.getNumRigidBodies() == 0)
+    if (builder.getNumRigidBodies() == 0)
     {
         QUORVIS_LOG(dynamicsCategory, LEVEL_INFO, "No rigid bodies in model " << path);
         status = dynamics::DynamicsWorld::NO_RIGID_BODIES;
     }
-    for (int i = 0; i < converter.getNumConstraints(); ++i)
+    for (int i = 0; i < builder.getNumConstraints(); ++i)
     {
-        dynamics::DynamicsJoint* joint = converter.getConstraint(i);
-        joint->setName(converter.getConstraintName(i));
+        dynamics::DynamicsJoint* joint = builder.getConstraint(i);
+        joint->setName(builder.getConstraintName(i));
         if (functor)
             functor->handleJoint(joint);
     }
-    for (int i = 0; i < converter.getNumRigidBodies(); ++i)
+    for (int i = 0; i < builder.getNumRigidBodies(); ++i)
     {
-        dynamics::DynamicsBody* body = converter.getRigidBody(i);
-        body->setTargetName(converter.getName(body));
+        dynamics::DynamicsBody* body = builder.getRigidBody(i);
+        body->setTargetName(builder.getName(body));
         if (functor)
             functor->handleBody(body);
     }

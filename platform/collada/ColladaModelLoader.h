@@ -14,10 +14,10 @@ namespace quorvis::dynamics_utils
 {
 
 /// Loads the file at path into world, placed by transform (world coordinates), through a
-/// ColladaConverterTransformed: the bodies and joints are created and added to the world. Then every joint
+/// ColladaModelBuilder: the bodies and joints are created and added to the world. Then every joint
 /// is named after its constraint and handed to functor->handleJoint, and after all joints every body gets
 /// its visual node's name as target name and is handed to functor->handleBody (when functor is not null).
-/// The receiver owns what it is handed (see ColladaConverter for the collision shapes).
+/// The receiver owns what it is handed (see ColladaModelBuilder for the collision shapes).
 /// Answers MODEL_LOADED when the model has rigid bodies, otherwise NO_RIGID_BODIES with an INFO message
 /// "No rigid bodies in model <path>"; a file that cannot be read logs why and has no rigid bodies.
 dynamics::DynamicsWorld::MODEL_LOAD_STATUS loadColladaModel(dynamics::DynamicsWorld& world,

@@ -22,21 +22,23 @@ struct ColladaScene;
 /// load creates, through the world's factories, one body per placed rigid body (mass, shapes in file
 /// order, friction and restitution) at its node's pose, and one joint per constraint, and adds each to the
 /// world (bodies in group 1 colliding with all, joints with collisions between their bodies off when the
-/// constraint lets them interpenetrate). The converter never deletes what it made: whoever takes the bodies
+/// constraint lets them interpenetrate). The builder never deletes what it made: whoever takes the bodies
 /// and joints owns them, removes them from the world (joints first) before deleting them, and owns the
 /// bodies' collision shapes (getShapes lists them), which must outlive the bodies.
-class ColladaConverter
+class ColladaModelBuilder
 {
 public:
-    /// world must outlive the converter.
-    explicit ColladaConverter(dynamics::DynamicsWorld* world);
-    virtual ~ColladaConverter();
-    ColladaConverter(const ColladaConverter&) = delete;
-    ColladaConverter& operator=(const ColladaConverter&) = delete;
+    /// world must outlive the builder. Bodies land at placement (world coordinates, rotation and
+    /// translation) times their pose in the file.
+    explicit ColladaModelBuilder(dynamics::DynamicsWorld* world,
+                                 const gmtl::Matrix44d& placement = gmtl::Matrix44d());
+    ~ColladaModelBuilder();
+    ColladaModelBuilder(const ColladaModelBuilder&) = delete;
+    ColladaModelBuilder& operator=(const ColladaModelBuilder&) = delete;
 
-    /// Reads the file and builds its model, under the Collada loading lock. True when the file was read and
-    /// everything was created; on any failure it logs why and leaves nothing of the model in the world, and
-    /// the lists below are empty. Each load replaces the lists of the one before.
+    /// Reads the file and builds its model, under the process-wide Collada loading lock (ColladaMutex). True
+    /// when the file was read and everything was created; on any failure it logs why and leaves nothing of
+    /// the model in the world, and the lists below are empty. Each load replaces the lists of the one before.
     bool load(const char* path);
 
     int getNumRigidBodies() const;
@@ -47,10 +49,6 @@ public:
     int getNumConstraints() const;
     dynamics::DynamicsJoint* getConstraint(int i) const;
     const std::string& getConstraintName(int i) const;
-
-protected:
-    /// Places the model by placement (world coordinates) in front of the file's own transforms.
-    ColladaConverter(dynamics::DynamicsWorld* world, const gmtl::Matrix44d& placement);
 
 private:
     bool build(const ColladaScene& scene);

@@ -1,4 +1,4 @@
-#include "platform/collada/ColladaConverter.h"
+#include "platform/collada/ColladaModelBuilder.h"
 
 #include "dynamics/DynamicsBody.h"
 #include "dynamics/DynamicsCollisionShape.h"
@@ -6,9 +6,9 @@
 #include "dynamics/DynamicsWorld.h"
 #include "logging/Logger.h"
 #include "platform/collada/ColladaJointPlan.h"
-#include "platform/collada/ColladaMutex.h"
 #include "platform/collada/ColladaReader.h"
 #include "platform/collada/ColladaScene.h"
+#include "platform/dynamics_utils/ColladaMutex.h"
 #include "platform/gmtl/MatrixOps.h"
 
 #include <mutex>
@@ -18,16 +18,14 @@ QUORVIS_LOG_CATEGORY(colladaCategory, "dynamics.collada");
 namespace quorvis::dynamics_utils
 {
 
-ColladaConverter::ColladaConverter(dynamics::DynamicsWorld* world) : world(world) {}
-
-ColladaConverter::ColladaConverter(dynamics::DynamicsWorld* world, const gmtl::Matrix44d& placement)
+ColladaModelBuilder::ColladaModelBuilder(dynamics::DynamicsWorld* world, const gmtl::Matrix44d& placement)
     : world(world), placement(placement)
 {
 }
 
-ColladaConverter::~ColladaConverter() = default;
+ColladaModelBuilder::~ColladaModelBuilder() = default;
 
-bool ColladaConverter::load(const char* path)
+bool ColladaModelBuilder::load(const char* path)
 {
     ColladaMutex mutex;
     std::lock_guard<ColladaMutex> lock(mutex);
@@ -50,7 +48,7 @@ bool ColladaConverter::load(const char* path)
 }
 
 // Creates and adds everything; on a failure of the world the caller discards what was made.
-bool ColladaConverter::build(const ColladaScene& scene)
+bool ColladaModelBuilder::build(const ColladaScene& scene)
 {
     for (const ColladaBody& description : scene.bodies)
     {
@@ -108,7 +106,7 @@ bool ColladaConverter::build(const ColladaScene& scene)
 
 // Takes everything made by the failed load out of the world and deletes it: joints before bodies,
 // bodies before their shapes.
-void ColladaConverter::discard()
+void ColladaModelBuilder::discard()
 {
     for (std::size_t i = joints.size(); i-- > 0;)
     {
@@ -127,7 +125,7 @@ void ColladaConverter::discard()
     clear();
 }
 
-void ColladaConverter::clear()
+void ColladaModelBuilder::clear()
 {
     bodies.clear();
     bodyNames.clear();
@@ -138,17 +136,17 @@ void ColladaConverter::clear()
     jointsAdded = 0;
 }
 
-int ColladaConverter::getNumRigidBodies() const
+int ColladaModelBuilder::getNumRigidBodies() const
 {
     return int(bodies.size());
 }
 
-dynamics::DynamicsBody* ColladaConverter::getRigidBody(int i) const
+dynamics::DynamicsBody* ColladaModelBuilder::getRigidBody(int i) const
 {
     return bodies.at(std::size_t(i));
 }
 
-std::string ColladaConverter::getName(dynamics::DynamicsBody* body) const
+std::string ColladaModelBuilder::getName(dynamics::DynamicsBody* body) const
 {
     for (std::size_t i = 0; i < bodies.size(); ++i)
         if (bodies[i] == body)
@@ -156,17 +154,17 @@ std::string ColladaConverter::getName(dynamics::DynamicsBody* body) const
     return std::string();
 }
 
-int ColladaConverter::getNumConstraints() const
+int ColladaModelBuilder::getNumConstraints() const
 {
     return int(joints.size());
 }
 
-dynamics::DynamicsJoint* ColladaConverter::getConstraint(int i) const
+dynamics::DynamicsJoint* ColladaModelBuilder::getConstraint(int i) const
 {
     return joints.at(std::size_t(i));
 }
 
-const std::string& ColladaConverter::getConstraintName(int i) const
+const std::string& ColladaModelBuilder::getConstraintName(int i) const
 {
     return jointNames.at(std::size_t(i));
 }

@@ -1,12 +1,12 @@
-#include "platform/collada/ColladaConverterTransformed.h"
+#include "platform/collada/ColladaModelBuilder.h"
 #include "platform/collada/ColladaModelLoader.h"
-#include "platform/collada/ColladaMutex.h"
 
 #include "dynamics/testing/FakeCollisionShape.h"
 #include "dynamics/testing/FakeDynamicsBody.h"
 #include "dynamics/testing/FakeDynamicsJoints.h"
 #include "dynamics/testing/FakeDynamicsWorld.h"
 #include "platform/collada/tests/ColladaTestSupport.h"
+#include "platform/dynamics_utils/ColladaMutex.h"
 #include "platform/gmtl/Generate.h"
 #include "platform/gmtl/MatrixOps.h"
 #include "platform/gmtl/Xforms.h"
@@ -61,7 +61,7 @@ gmtl::Point3d position(const gmtl::Matrix44d& m)
     return gmtl::makeTrans<gmtl::Point3d>(m);
 }
 
-TEST(ColladaConverterTest, LoadsBodiesAndJointsIntoTheWorldAndHandsOutJointsFirst)
+TEST(ColladaModelBuilderTest, LoadsBodiesAndJointsIntoTheWorldAndHandsOutJointsFirst)
 {
     ScratchFolder folder;
     const std::string file = folder.write("arm.dae", armModel());
@@ -112,7 +112,7 @@ TEST(ColladaConverterTest, LoadsBodiesAndJointsIntoTheWorldAndHandsOutJointsFirs
                                                       "setInterpenetrationAllowed", "setName"}));
 }
 
-TEST(ColladaConverterTest, AModelWithoutBodiesOrAFileThatFailsHasNoRigidBodies)
+TEST(ColladaModelBuilderTest, AModelWithoutBodiesOrAFileThatFailsHasNoRigidBodies)
 {
     ScratchFolder folder;
     const std::string empty = folder.write("empty.dae", colladaDocument("", node("n", ""), ""));
@@ -166,7 +166,7 @@ public:
     }
 };
 
-TEST(ColladaConverterTest, LeavesNothingBehindWhenTheWorldFailsPartWay)
+TEST(ColladaModelBuilderTest, LeavesNothingBehindWhenTheWorldFailsPartWay)
 {
     struct Failure
     {
@@ -189,10 +189,10 @@ TEST(ColladaConverterTest, LeavesNothingBehindWhenTheWorldFailsPartWay)
         world.shapesLeft = failure.shapes;
         world.jointsLeft = failure.joints;
         LogRecorder log;
-        ColladaConverterTransformed converter(&world, gmtl::Matrix44d());
-        EXPECT_FALSE(converter.load(file.c_str()));
-        EXPECT_EQ(converter.getNumRigidBodies(), 0);
-        EXPECT_EQ(converter.getNumConstraints(), 0);
+        ColladaModelBuilder builder(&world, gmtl::Matrix44d());
+        EXPECT_FALSE(builder.load(file.c_str()));
+        EXPECT_EQ(builder.getNumRigidBodies(), 0);
+        EXPECT_EQ(builder.getNumConstraints(), 0);
         EXPECT_TRUE(world.bodies.empty());
         EXPECT_TRUE(world.joints.empty());
         EXPECT_EQ(world.deletedBodies, failure.createdBodies);
@@ -202,29 +202,29 @@ TEST(ColladaConverterTest, LeavesNothingBehindWhenTheWorldFailsPartWay)
     }
 }
 
-TEST(ColladaConverterTest, AnswersNamesForItsOwnBodiesOnly)
+TEST(ColladaModelBuilderTest, AnswersNamesForItsOwnBodiesOnly)
 {
     ScratchFolder folder;
     const std::string file = folder.write("arm.dae", armModel());
     FakeDynamicsWorld world;
     ModelOwner owner(world);
     {
-        ColladaConverterTransformed converter(&world, gmtl::Matrix44d());
-        ASSERT_TRUE(converter.load(file.c_str()));
-        ASSERT_EQ(converter.getNumRigidBodies(), 2);
-        ASSERT_EQ(converter.getNumConstraints(), 1);
-        EXPECT_EQ(converter.getName(converter.getRigidBody(1)), "Arm");
-        EXPECT_EQ(converter.getConstraintName(0), "swing");
+        ColladaModelBuilder builder(&world, gmtl::Matrix44d());
+        ASSERT_TRUE(builder.load(file.c_str()));
+        ASSERT_EQ(builder.getNumRigidBodies(), 2);
+        ASSERT_EQ(builder.getNumConstraints(), 1);
+        EXPECT_EQ(builder.getName(builder.getRigidBody(1)), "Arm");
+        EXPECT_EQ(builder.getConstraintName(0), "swing");
         FakeDynamicsBody stranger;
-        EXPECT_EQ(converter.getName(&stranger), "");
-        owner.handleJoint(converter.getConstraint(0));
-        owner.handleBody(converter.getRigidBody(0));
-        owner.handleBody(converter.getRigidBody(1));
+        EXPECT_EQ(builder.getName(&stranger), "");
+        owner.handleJoint(builder.getConstraint(0));
+        owner.handleBody(builder.getRigidBody(0));
+        owner.handleBody(builder.getRigidBody(1));
     }
-    EXPECT_EQ(world.bodies.size(), 2u) << "the converter leaves what it made to its receiver";
+    EXPECT_EQ(world.bodies.size(), 2u) << "the builder leaves what it made to its receiver";
 }
 
-TEST(ColladaConverterTest, LoadingTakesTheProcessWideLockWhichItsHolderMayReenter)
+TEST(ColladaModelBuilderTest, LoadingTakesTheProcessWideLockWhichItsHolderMayReenter)
 {
     ScratchFolder folder;
     const std::string file = folder.write("arm.dae", armModel());
@@ -249,8 +249,18 @@ TEST(ColladaConverterTest, LoadingTakesTheProcessWideLockWhichItsHolderMayReente
     other.join();
     EXPECT_TRUE(done);
     EXPECT_EQ(otherOwner.bodies.size(), 2u);
-    EXPECT_TRUE(ColladaMutex::try_lock()) << "the load released the lock";
-    ColladaMutex::unlock();
+
+    // Each load released what it took: another thread gets the lock at once.
+    std::atomic<bool> locked{false};
+    std::thread taker(
+        [&]
+        {
+            ColladaMutex::lock();
+            locked = true;
+            ColladaMutex::unlock();
+        });
+    taker.join();
+    EXPECT_TRUE(locked);
 }
 
 } // namespace
