@@ -2,6 +2,7 @@
 // between terrain-local, geocentric and geodetic positions.
 #pragma once
 
+#include "platform/dt/TerrainFrame.h"
 #include "platform/dt/Types.h"
 #include "platform/gmtl/Vec.h"
 
@@ -16,9 +17,9 @@ namespace dt
 class HeightMapManager;
 class SoilAttributeMapManager;
 
-/// Terrain-local is east-north-up in metres on the tangent plane at the geodetic origin (WGS84).
-/// The conversions read the origin under a lock, so they may run on any thread while the main thread
-/// works on pages.
+/// Terrain-local metres relate to the earth as TerrainFrame says for the origin's projection. The
+/// conversions read the origin under a lock, so they may run on any thread while the main thread works on
+/// pages.
 class DynamicTerrainManager
 {
 public:
@@ -40,8 +41,7 @@ public:
     /// Puts the undisturbed terrain back: heights as loaded, soil columns from their profiles.
     void reset();
 
-    /// Latitude and longitude in degrees, elevation in metres. The UTM projection is kept as asked but
-    /// served by the tangent plane (see the class comment).
+    /// Latitude and longitude in degrees, elevation in metres.
     void setGeodeticOrigin(double latitude, double longitude, double elevation,
                            TerrainProjection::Enum projection);
     /// (latitude, longitude, elevation).
@@ -49,8 +49,8 @@ public:
     TerrainProjection::Enum getProjection() const;
 
     gmtl::Vec3d convertTerrainLocalToGcc(const gmtl::Vec3d& local) const;
-    /// Also answers the meridian convergence at the point (degrees, true north minus grid north) and the
-    /// point scale of the local frame (1 on the tangent plane).
+    /// Also answers the meridian convergence at the point (degrees) and the local frame's point scale
+    /// there (1 on the tangent plane).
     gmtl::Vec3d convertTerrainLocalToGcc(const gmtl::Vec3d& local, double& convergence, double& scale) const;
     gmtl::Vec3d convertGccToTerrainLocal(const gmtl::Vec3d& gcc) const;
     gmtl::Vec3d convertGccToTerrainLocal(const gmtl::Vec3d& gcc, double& convergence, double& scale) const;
@@ -65,20 +65,8 @@ public:
     float getLooseSoilOffset(const DynamicTerrainPageIndex& index, uint32_t column, uint32_t row) const;
 
 private:
-    struct Frame
-    {
-        double latitude = 0.0;
-        double longitude = 0.0;
-        double elevation = 0.0;
-        TerrainProjection::Enum projection = TerrainProjection::FLAT;
-        gmtl::Vec3d originGcc;
-        // Rows: east, north and up unit vectors in geocentric axes.
-        double axes[3][3] = {{0, 1, 0}, {0, 0, 1}, {1, 0, 0}};
-    };
-
     DynamicTerrainManager();
-    Frame frame() const;
-    static double convergenceAt(const Frame& f, const gmtl::Vec3d& gcc);
+    TerrainFrame frame() const;
 
     static DynamicTerrainManager* _instance;
 
@@ -86,7 +74,7 @@ private:
     SoilAttributeMapManager* soilAttributeMapManager = nullptr;
     bool simManager = false;
     mutable std::mutex frameMutex;
-    Frame origin;
+    TerrainFrame origin;
 };
 
 } // namespace dt

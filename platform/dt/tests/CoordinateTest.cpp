@@ -67,6 +67,42 @@ TEST_F(CoordinateTest, ConversionsAreInversesAndAnswerInTheirOwnOrder)
     EXPECT_DOUBLE_EQ(scale, 1.0);
 }
 
+TEST_F(CoordinateTest, UtmTerrainsMeasureEastingAndNorthingFromTheOrigin)
+{
+    // Expected values: cs2cs, WGS84 UTM zone 32, easting and northing minus the origin's.
+    struct Case
+    {
+        const char* name;
+        double originLat, originLon, lat, lon, x, y;
+    };
+    const Case cases[] = {
+        {"inside the zone", 47.37, 8.54, 47.38, 8.55, 466031.8351 - 465270.4231, 5247491.6987 - 5246384.7760},
+        {"beyond the zone's edge", 47.37, 11.9, 47.37, 12.3, 749135.9224 - 718939.8934,
+         5251563.6747 - 5250360.4623},
+        {"beyond the edge and north", 47.37, 11.9, 47.5, 12.3, 748522.4634 - 718939.8934,
+         5266009.1837 - 5250360.4623},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        terrain->setGeodeticOrigin(c.originLat, c.originLon, 500.0, TerrainProjection::UTM);
+        EXPECT_EQ(terrain->getProjection(), TerrainProjection::UTM);
+        const gmtl::Vec3d local = terrain->convertGdcToTerrainLocal(gmtl::Vec3d(c.lat, c.lon, 520.0));
+        EXPECT_NEAR(local[0], c.x, 2e-3);
+        EXPECT_NEAR(local[1], c.y, 2e-3);
+        EXPECT_NEAR(local[2], 20.0, 1e-6);
+        const gmtl::Vec3d lonLatH = terrain->convertTerrainLocalToGdc(local);
+        EXPECT_NEAR(lonLatH[0], c.lon, 1e-8);
+        EXPECT_NEAR(lonLatH[1], c.lat, 1e-8);
+        const gmtl::Vec3d back = terrain->convertGccToTerrainLocal(terrain->convertTerrainLocalToGcc(local));
+        EXPECT_NEAR(gmtl::length(back - local), 0.0, 1e-4);
+    }
+    double convergence = 0.0, scale = 0.0;
+    terrain->convertTerrainLocalToGcc(gmtl::Vec3d(0, 0, 0), convergence, scale);
+    EXPECT_GT(convergence, 1.5) << "2.9 degrees east of the central meridian at 47 N";
+    EXPECT_GT(scale, 0.9996);
+}
+
 TEST_F(CoordinateTest, ConversionsMayRunOnOtherThreadsWhileTheOriginIsSet)
 {
     std::vector<std::thread> threads;
