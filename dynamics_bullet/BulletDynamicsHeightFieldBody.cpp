@@ -140,14 +140,17 @@ dynamics::DynamicsBody* BulletDynamicsHeightFieldBody::asBody()
     return this;
 }
 
-void BulletDynamicsHeightFieldBody::pageRangeChanged(BulletDynamicsCollisionShape* page, double centreHeight)
+void BulletDynamicsHeightFieldBody::pageChanged(BulletDynamicsCollisionShape* page,
+                                                std::optional<double> centreHeight)
 {
     btCompoundShape* compound = getCompound();
     for (int i = 0; i < compound->getNumChildShapes(); ++i)
         if (compound->getChildShape(i) == page->getBulletCollisionShape())
         {
             btTransform at = compound->getChildTransform(i);
-            at.getOrigin().setZ(btScalar(centreHeight));
+            if (centreHeight)
+                at.getOrigin().setZ(btScalar(*centreHeight));
+            // Also renews the child's box in the compound's tree, which otherwise keeps the old one.
             compound->updateChildTransform(i, at, true);
         }
     refreshBounds();
@@ -157,8 +160,13 @@ void BulletDynamicsHeightFieldBody::refreshBounds()
 {
     getCompound()->recalculateLocalAabb();
     BulletDynamicsWorld* owner = getWorld();
-    if (owner && owner->isInWorld(this))
-        owner->getWorld()->updateSingleAabb(getRigidBody());
+    if (!owner || !owner->isInWorld(this))
+        return;
+    btDynamicsWorld* bulletWorld = owner->getWorld();
+    bulletWorld->updateSingleAabb(getRigidBody());
+    // Cached contacts remember where the old surface was; drop them so the next step finds the new one.
+    bulletWorld->getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(
+        getRigidBody()->getBroadphaseHandle(), bulletWorld->getDispatcher());
 }
 
 } // namespace quorvis::dynamics_bullet

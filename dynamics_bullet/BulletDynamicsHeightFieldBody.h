@@ -4,6 +4,8 @@
 #include "dynamics/DynamicsHeightFieldBody.h"
 #include "dynamics_bullet/BulletDynamicsBody.h"
 
+#include <optional>
+
 class btCompoundShape;
 
 namespace quorvis::dynamics_bullet
@@ -29,9 +31,11 @@ public:
     void deletePage(dynamics::DynamicsCollisionShape* page) override;
     dynamics::DynamicsBody* asBody() override;
 
-    /// Moves a page so that its samples keep their heights after its range changed, and refreshes bounds.
-    void pageRangeChanged(BulletDynamicsCollisionShape* page, double centreHeight);
-    /// A page's shape changed in place: refresh the compound's and the body's bounds.
+    /// A page changed its shape in place: refreshes its bounds in the compound, first moving it to
+    /// centreHeight when given (a height field keeps its samples in place that way after a range change).
+    void pageChanged(BulletDynamicsCollisionShape* page, std::optional<double> centreHeight);
+    /// A page's shape changed in place: refresh the compound's and the body's bounds and drop the contacts
+    /// cached against the old surface.
     void refreshBounds();
 
 protected:

@@ -29,7 +29,7 @@ void BulletDynamicsHeightFieldCollisionShape::setRange(float minHeight, float ma
 {
     getHeightFieldShape()->setRange(minHeight, maxHeight);
     if (owner)
-        owner->pageRangeChanged(this, baseHeight + getHeightFieldShape()->getCentreHeight());
+        owner->pageChanged(this, baseHeight + getHeightFieldShape()->getCentreHeight());
 }
 
 } // namespace quorvis::dynamics_bullet

@@ -82,11 +82,14 @@ const std::vector<unsigned int>& BulletDynamicsTriangleMeshShape::getIndices() c
 
 void BulletDynamicsTriangleMeshShape::setRange(float minHeight, float maxHeight)
 {
-    const btVector3 boundsMin(-size[0] * 0.5f - kSideMargin, -size[1] * 0.5f - kSideMargin, minHeight);
-    const btVector3 boundsMax(size[0] * 0.5f + kSideMargin, size[1] * 0.5f + kSideMargin, maxHeight);
+    // The same margin as when the page was made: a flat page would otherwise give the tree no height.
+    const btVector3 boundsMin(-size[0] * 0.5f - kSideMargin, -size[1] * 0.5f - kSideMargin,
+                              minHeight - kHeightMargin);
+    const btVector3 boundsMax(size[0] * 0.5f + kSideMargin, size[1] * 0.5f + kSideMargin,
+                              maxHeight + kHeightMargin);
     getMesh()->setHeights(heights, boundsMin, boundsMax);
     if (owner)
-        owner->refreshBounds();
+        owner->pageChanged(this, std::nullopt);
 }
 
 } // namespace quorvis::dynamics_bullet

@@ -20,7 +20,7 @@ public:
                                                    const float* heights);
     ~BulletDynamicsTriangleMeshShape() override;
 
-    /// Rebuilds the vertex heights and refits the tree to Z from minHeight to maxHeight.
+    /// Rebuilds the vertex heights and refits the tree to Z from minHeight to maxHeight (with a margin).
     void setRange(float minHeight, float maxHeight) override;
 
     OwnedTriangleMesh* getMesh() const;
