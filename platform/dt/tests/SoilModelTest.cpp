@@ -144,6 +144,36 @@ TEST_F(SoilOnTerrainTest, LayersOnAPageMeasureThemselvesOverTheirPost)
     EXPECT_LT(page->getPost(4, 4).getTopSegment().getCohesion(), topsoil);
 }
 
+TEST_F(SoilOnTerrainTest, SoilColumnsGrowAndShrinkWithTheHeightsTheyStandUnder)
+{
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    float amount = 0.0f;
+    // A cut, a spill from the upturned tool, a pour and the sliding they cause, across a page border.
+    heights->processGranularDisplacement(0.016f, makeBox(gmtl::Vec3d(4.0, 2.0, 1.0), 1.0, 0.5, 0.3), down,
+                                         nullptr, &amount);
+    const gmtl::Vec3d above(6.0, 5.0, 3.0);
+    const TerrainModifier upturned = makeBox(above, 1.0, 0.5, 0.3).transformBy(upsideDownAbout(above));
+    heights->processGranularDisplacement(0.05f, upturned, down, nullptr, &amount);
+    heights->pour(gmtl::Vec3d(3.0, 6.0, 0.0), 1.0, 0.4f);
+    heights->commit();
+    const float profileDepth = SoilProfile::find("default")->makePost().getTotalLength();
+    int changed = 0;
+    for (const auto& [index, page] : soil->getSoilAttributeMaps())
+    {
+        const HeightMap* heightPage = heights->getHeightMap(index);
+        ASSERT_NE(heightPage, nullptr);
+        for (uint32_t r = 0; r < 17; ++r)
+            for (uint32_t c = 0; c < 17; ++c)
+            {
+                const float rise = heightPage->getHeight(c, r) - 1.0f;
+                changed += std::fabs(rise) > 1e-4f;
+                EXPECT_NEAR(page->getPost(c, r).getTotalLength() - profileDepth, rise, 2e-4)
+                    << index.x << "," << index.y << " post " << c << "," << r;
+            }
+    }
+    EXPECT_GT(changed, 50);
+}
+
 TEST_F(SoilOnTerrainTest, UnknownProfileFallsBackToDefaultWithAMessage)
 {
     LogCapture log;
