@@ -38,11 +38,10 @@ template <class T> std::string formatExactly(T value)
     {
         const std::to_chars_result written =
             std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, precision);
-        std::string text(buffer, written.ptr);
         T back{};
-        std::istringstream(text) >> back;
+        std::from_chars(buffer, written.ptr, back);
         if (back == value || value != value || precision >= std::numeric_limits<T>::max_digits10)
-            return text;
+            return std::string(buffer, written.ptr);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <osg/MatrixTransform>
 
 #include <algorithm>
+#include <unordered_set>
 
 QUORVIS_LOG_CATEGORY(agentLog, "agent");
 
@@ -72,6 +73,7 @@ AgentNode::~AgentNode()
         component->agentNode = nullptr;
         deleteObject(component);
     }
+    detachChildTransforms();
     std::list<AgentNode*> ownedChildren;
     ownedChildren.swap(children);
     for (AgentNode* child : ownedChildren)
@@ -81,6 +83,25 @@ AgentNode::~AgentNode()
     }
     for (auto& data : userData)
         data->agentNode = nullptr;
+}
+
+void AgentNode::detachChildTransforms()
+{
+    std::unordered_set<const osg::Node*> childTransforms;
+    for (const AgentNode* child : children)
+        childTransforms.insert(child->osgTransform.get());
+    // Whole runs at a time, from the back: one by one, a wide agent would take quadratic time.
+    unsigned int index = osgTransform->getNumChildren();
+    while (index > 0)
+    {
+        const unsigned int runEnd = index;
+        while (index > 0 && childTransforms.count(osgTransform->getChild(index - 1)))
+            --index;
+        if (index < runEnd)
+            osgTransform->removeChildren(index, runEnd - index);
+        else
+            --index;
+    }
 }
 
 void AgentNode::deleteObject(SimObject* object)
@@ -236,6 +257,7 @@ AgentNode* AgentNode::addChild(AgentNode* child)
 
     child->parent = this;
     children.push_back(child);
+    hasMarkedChildren = hasMarkedChildren || child->markedForRemoval;
     if (osgTransform && child->osgTransform)
         osgTransform->addChild(child->osgTransform.get());
     return child;
@@ -300,8 +322,18 @@ void AgentNode::sendEvent(AgentEvent event)
         removeMarkedChildren();
 }
 
+void AgentNode::markForRemoval()
+{
+    markedForRemoval = true;
+    if (parent)
+        parent->hasMarkedChildren = true;
+}
+
 void AgentNode::removeMarkedChildren()
 {
+    if (!hasMarkedChildren)
+        return;
+    hasMarkedChildren = false;
     // A child that a delivery is still visiting (one that started below this agent) waits for a later pass.
     std::vector<AgentNode*> doomed;
     for (auto child = children.begin(); child != children.end();)
@@ -313,6 +345,7 @@ void AgentNode::removeMarkedChildren()
         }
         else
         {
+            hasMarkedChildren = hasMarkedChildren || (*child)->markedForRemoval;
             ++child;
         }
     }

@@ -96,7 +96,7 @@ public:
     // Hands the record to every component in list order.
     void onCollision(CollisionData& collision);
     // One-way: the parent deletes this agent after its next event delivery.
-    void markForRemoval() { markedForRemoval = true; }
+    void markForRemoval();
     bool getMarkedForRemoval() const { return markedForRemoval; }
     int getSelectionPriority() const { return selectionPriority; }
     void setSelectionPriority(int priority) { selectionPriority = priority; }
@@ -182,6 +182,8 @@ private:
     void connect(Component* component, AgentEvent event);
     void deleteObject(SimObject* object);
     void detachComponentNode(Component* component);
+    // Takes every child's transform off this agent's transform.
+    void detachChildTransforms();
     void removeMarkedChildren();
     // Inserts what `held` answers for each component of type C in the subtree (defined where used).
     template <class C, class T, class Held> void collectHeld(std::set<T*>& found, Held held) const;
@@ -207,6 +209,8 @@ private:
 
     // Deliveries in progress at this agent; only the outermost one deletes marked children.
     int deliveryDepth = 0;
+    // Some child may be marked: spares unmarked parents the removal pass.
+    bool hasMarkedChildren = false;
     std::list<AgentNode*>::iterator allAgentsEntry;
     // Every back pointer this agent has put on a transform, cleared when it dies.
     std::vector<osg::ref_ptr<AgentNodeOsgUserData>> userData;

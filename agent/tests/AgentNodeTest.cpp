@@ -170,6 +170,26 @@ TEST(AgentNode, MarkedChildrenGetTheEventAndGoAfterAllSiblings)
     }
 }
 
+TEST(AgentNode, MarkedAgentsAreRemovedByWhicheverParentHoldsThem)
+{
+    AgentNode first("first");
+    AgentNode second("second");
+    AgentNode* moved = first.addChild("moved");
+    moved->markForRemoval();
+    second.addChild(moved);
+    first.removeChild(moved);
+    first.sendEvent(AgentEvent::UPDATE);
+    ASSERT_EQ(second.getChildren().size(), 1u);
+    second.sendEvent(AgentEvent::UPDATE);
+    EXPECT_TRUE(second.getChildren().empty());
+
+    auto* markedEarly = new AgentNode("early");
+    markedEarly->markForRemoval(); // marked while it has no parent: nothing deletes it yet
+    first.addChild(markedEarly);
+    first.sendEvent(AgentEvent::UPDATE);
+    EXPECT_TRUE(first.getChildren().empty());
+}
+
 TEST(AgentNode, NestedDeliveryKeepsAgentsThatAreStillBeingVisited)
 {
     // A physics tick nested in POST_PHYSICS_UPDATE marks the agent whose component is running.
@@ -295,6 +315,25 @@ TEST(AgentNode, DestroyedAgentLeavesEveryGroupAndItsTransformForgetsIt)
     EXPECT_EQ(second->getNumChildren(), 0u);
     EXPECT_EQ(AgentNode::getAgentNode(transform.get()), nullptr) << "the transform outlived its agent";
     EXPECT_EQ(AgentNode::getAgentNode(replaced.get()), nullptr);
+}
+
+TEST(AgentNode, DestroyedParentTakesOnlyItsChildrensTransformsOffItsOwn)
+{
+    osg::ref_ptr<osg::Transform> transform;
+    osg::ref_ptr<osg::Node> foreign = new osg::Group;
+    {
+        AgentNode wide("wide");
+        transform = wide.getOsgTransform();
+        for (int i = 0; i < 50; ++i)
+        {
+            wide.addChild("child");
+            if (i == 20)
+                transform->addChild(foreign.get());
+        }
+    }
+    ASSERT_EQ(transform->getNumChildren(), 1u);
+    EXPECT_EQ(transform->getChild(0), foreign.get());
+    EXPECT_EQ(AgentNode::getAgentNode("child"), nullptr);
 }
 
 TEST(AgentNode, DeletingAnAttachedComponentOrChildDetachesItFirst)
