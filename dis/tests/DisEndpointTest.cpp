@@ -209,7 +209,9 @@ TEST_F(DisEndpoint, BadDatagramsAreDroppedWithAMessageAndReceivingGoesOn)
 
 TEST_F(DisEndpoint, ReceivedPDUsAreRecordedWhileARecordingIsOpen)
 {
-    const std::string file = (std::filesystem::current_path() / "endpoint_recording.log").string();
+    const std::string file =
+        (std::filesystem::current_path() / ("endpoint_recording." + std::to_string(::getpid()) + ".log"))
+            .string();
     dis->getDISLogger()->startRecording(file);
     send({stopFreeze(7), entityState(8)});
     dis->run(true);

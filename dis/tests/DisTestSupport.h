@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <unistd.h>
 
 namespace distest
 {
@@ -18,7 +19,7 @@ inline quorvis::dis::DISInterface* configure(const std::string& configuration)
 {
     quorvis::dis::DISInterface::kill();
     auto* dis = quorvis::dis::DISInterface::instance();
-    const std::string file = "dis_test_config.xml";
+    const std::string file = "dis_test_config." + std::to_string(::getpid()) + ".xml";
     std::ofstream(file, std::ios::trunc) << configuration;
     quorvis::xml_parser::XMLReader reader;
     reader.registerHandler(&dis->getXMLHandler());

@@ -331,7 +331,7 @@ TEST_F(PduSenders, TsharkDecodesEverySender)
                        std::vector<unsigned short>(289, 5), nullptr, true, false);
     const auto got = station.receiveAll(10, 1000);
     ASSERT_EQ(got.size(), 10u);
-    const std::string file = "senders.pcap";
+    const std::string file = "senders." + std::to_string(::getpid()) + ".pcap";
     {
         KDIS::UTILS::DIS_Logger_Record recorder(file, false, 3000);
         for (const auto& d : got)

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,7 +19,8 @@ namespace testsupport
 struct Datagram
 {
     std::vector<unsigned char> bytes;
-    std::chrono::steady_clock::time_point arrival;
+    // When the kernel received it (wall clock), so that a late-waking test thread does not shift it.
+    std::chrono::system_clock::time_point arrival;
 };
 
 class UdpPeer
@@ -33,6 +35,7 @@ public:
             throw std::runtime_error("socket failed");
         int on = 1;
         ::setsockopt(fd, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+        ::setsockopt(fd, SOL_SOCKET, SO_TIMESTAMPNS, &on, sizeof on);
         int size = 1 << 22;
         ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
         sockaddr_in a{};
@@ -74,11 +77,27 @@ public:
         if (::poll(&p, 1, timeoutMs) <= 0)
             return false;
         out.bytes.resize(65536);
-        const ssize_t n = ::recv(fd, out.bytes.data(), out.bytes.size(), 0);
-        out.arrival = std::chrono::steady_clock::now();
+        iovec io{out.bytes.data(), out.bytes.size()};
+        alignas(cmsghdr) char control[256];
+        msghdr message{};
+        message.msg_iov = &io;
+        message.msg_iovlen = 1;
+        message.msg_control = control;
+        message.msg_controllen = sizeof control;
+        const ssize_t n = ::recvmsg(fd, &message, 0);
         if (n < 0)
             return false;
         out.bytes.resize(static_cast<std::size_t>(n));
+        out.arrival = std::chrono::system_clock::now();
+        for (cmsghdr* c = CMSG_FIRSTHDR(&message); c; c = CMSG_NXTHDR(&message, c))
+            if (c->cmsg_level == SOL_SOCKET && c->cmsg_type == SCM_TIMESTAMPNS)
+            {
+                timespec t;
+                std::memcpy(&t, CMSG_DATA(c), sizeof t);
+                out.arrival = std::chrono::system_clock::time_point(
+                    std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                        std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec)));
+            }
         return true;
     }
 
@@ -100,9 +119,14 @@ private:
     int boundPort = 0;
 };
 
+inline double msBetween(std::chrono::system_clock::time_point a, std::chrono::system_clock::time_point b)
+{
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
 inline double msBetween(const Datagram& a, const Datagram& b)
 {
-    return std::chrono::duration<double, std::milli>(b.arrival - a.arrival).count();
+    return msBetween(a.arrival, b.arrival);
 }
 
 } // namespace testsupport

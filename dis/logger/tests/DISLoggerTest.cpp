@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -21,10 +22,13 @@ using testsupport::Datagram;
 using testsupport::UdpPeer;
 using namespace std::chrono_literals;
 
-// Arrival spacing may run late by scheduling, never early; sanitizers and a loaded machine make late
-// arrivals of a few tens of ms common.
-constexpr double EARLY_MS = 5.0;
-constexpr double LATE_MS = 40.0;
+// Each entry must leave no earlier than its time stamp (divided by the factor) after the playback started,
+// and should leave soon after. Arrival is the kernel's receive time; lateness comes from the player
+// thread being scheduled late, which sanitizers and a loaded machine stretch to tens of ms. The player
+// counts whole-millisecond ticks, each reading within 1 ms of the truth, so an elapsed time can read up
+// to 2 ms long: that much earliness is the clock's grain, not a fault.
+constexpr double EARLY_MS = 2.5;
+constexpr double LATE_MS = 60.0;
 
 KUINT64 floatHigh(float f)
 {
@@ -69,7 +73,7 @@ class DISLoggerTest : public ::testing::Test
 protected:
     std::string file(const std::string& name)
     {
-        const auto dir = std::filesystem::current_path() / "dislogger_test";
+        const auto dir = std::filesystem::current_path() / ("dislogger_test." + std::to_string(::getpid()));
         std::filesystem::create_directories(dir);
         return (dir / name).string();
     }
@@ -98,14 +102,16 @@ protected:
             std::this_thread::sleep_for(10ms);
     }
 
-    void expectSpacing(const std::vector<Datagram>& got, const std::vector<double>& gaps)
+    // Arrivals against the schedule: entry i due `due[i]` ms after `start`.
+    void expectSchedule(const std::vector<Datagram>& got, std::chrono::system_clock::time_point start,
+                        const std::vector<double>& due)
     {
-        ASSERT_EQ(got.size(), gaps.size() + 1);
-        for (std::size_t i = 0; i < gaps.size(); ++i)
+        ASSERT_EQ(got.size(), due.size());
+        for (std::size_t i = 0; i < due.size(); ++i)
         {
-            const double gap = testsupport::msBetween(got[i], got[i + 1]);
-            EXPECT_GE(gap, gaps[i] - EARLY_MS) << "gap " << i;
-            EXPECT_LE(gap, gaps[i] + LATE_MS) << "gap " << i;
+            const double at = testsupport::msBetween(start, got[i].arrival);
+            EXPECT_GE(at, due[i] - EARLY_MS) << "entry " << i;
+            EXPECT_LE(at, due[i] + LATE_MS) << "entry " << i;
         }
     }
 
@@ -116,14 +122,16 @@ TEST_F(DISLoggerTest, FactorOnePlaysBytesUnchangedInOrderWithTheirSpacing)
 {
     DISLogger logger;
     logger.setSubnet("127.0.0.1", receiver.port());
-    logger.startPlayback(threeEntries());
+    const std::string log = threeEntries();
+    const auto start = std::chrono::system_clock::now();
+    logger.startPlayback(log);
     EXPECT_TRUE(logger.isPlaying());
     const auto got = receiver.receiveAll(3, 2000);
     ASSERT_EQ(got.size(), 3u);
     EXPECT_EQ(got[0].bytes, entity(1, 2).Encode().GetBuffer());
     EXPECT_EQ(got[1].bytes, stop(1).Encode().GetBuffer());
     EXPECT_EQ(got[2].bytes, stop(2).Encode().GetBuffer());
-    expectSpacing(got, {50, 70});
+    expectSchedule(got, start, {0, 50, 120});
     waitForEnd(logger);
     // The log ended: the thread is done and a later stop does nothing.
     EXPECT_FALSE(logger.isPlayerPlaying());
@@ -137,17 +145,19 @@ TEST_F(DISLoggerTest, TimeFactorScalesSpacingAndEntityStateRates)
     struct Case
     {
         float factor;
-        std::vector<double> gaps;
+        std::vector<double> due;
     };
-    for (const Case& c : {Case{2.0f, {25, 35}}, Case{0.5f, {100, 140}}})
+    for (const Case& c : {Case{2.0f, {0, 25, 60}}, Case{0.5f, {0, 100, 240}}})
     {
         SCOPED_TRACE(c.factor);
         DISLogger logger;
         logger.setSubnet("127.0.0.1", receiver.port());
         logger.setTimeFactor(c.factor);
-        logger.startPlayback(threeEntries());
+        const std::string log = threeEntries();
+        const auto start = std::chrono::system_clock::now();
+        logger.startPlayback(log);
         const auto got = receiver.receiveAll(3, 2000);
-        expectSpacing(got, c.gaps);
+        expectSchedule(got, start, c.due);
         ASSERT_FALSE(got.empty());
 
         auto decoded = UTILS::PDU_Factory().Decode(reinterpret_cast<const KOCTET*>(got[0].bytes.data()),
@@ -198,7 +208,9 @@ TEST_F(DISLoggerTest, PauseDelaysLaterEntries)
 {
     DISLogger logger;
     logger.setSubnet("127.0.0.1", receiver.port());
-    logger.startPlayback(recording("pause.log", {{0, stop(1).Encode()}, {100, stop(2).Encode()}}));
+    const std::string log = recording("pause.log", {{0, stop(1).Encode()}, {100, stop(2).Encode()}});
+    const auto start = std::chrono::system_clock::now();
+    logger.startPlayback(log);
     Datagram first, second;
     ASSERT_TRUE(receiver.receive(first, 1000));
     logger.pause();
@@ -206,9 +218,10 @@ TEST_F(DISLoggerTest, PauseDelaysLaterEntries)
     std::this_thread::sleep_for(300ms);
     logger.unpause();
     ASSERT_TRUE(receiver.receive(second, 2000));
-    const double gap = testsupport::msBetween(first, second);
-    EXPECT_GE(gap, 400 - EARLY_MS);
-    EXPECT_LE(gap, 400 + LATE_MS);
+    // Due at 100 ms of playback time; 300 ms or more of it passed paused.
+    const double at = testsupport::msBetween(start, second.arrival);
+    EXPECT_GE(at, 400 - EARLY_MS);
+    EXPECT_LE(at, 400 + 2 * LATE_MS);
     waitForEnd(logger);
 }
 
