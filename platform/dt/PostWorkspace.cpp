@@ -8,6 +8,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <unordered_map>
 
 namespace quorvis
 {
@@ -28,6 +29,8 @@ PostWorkspace::PostWorkspace(HeightMapManager& manager)
     : manager(manager), soil(manager.soilManager()), spacingX(manager.getPostSpacing()[0]),
       spacingY(manager.getPostSpacing()[1])
 {
+    posts.reserve(512);
+    order.reserve(512);
     if (soil && !soil->getAttributesEnabled())
         soil = nullptr;
 }
@@ -48,7 +51,7 @@ PostWorkspace::Post& PostWorkspace::post(int64_t i, int64_t j)
 
 std::vector<PostWorkspace::ToolSpan> PostWorkspace::footprint(const TerrainModifier& modifier) const
 {
-    std::map<std::pair<int64_t, int64_t>, ToolSpan> spans;
+    std::unordered_map<uint64_t, ToolSpan> spans;
     for (const utility::Triangle& t : modifier.getTriangles())
     {
         const double ax = t[0][0], ay = t[0][1], bx = t[1][0], by = t[1][1], cx = t[2][0], cy = t[2][1];
@@ -71,7 +74,7 @@ std::vector<PostWorkspace::ToolSpan> PostWorkspace::footprint(const TerrainModif
                 if (w0 < eps || w1 < eps || w2 < eps)
                     continue;
                 const double z = w0 * t[0][2] + w1 * t[1][2] + w2 * t[2][2];
-                auto inserted = spans.emplace(std::make_pair(j, i), ToolSpan{i, j, z, z});
+                auto inserted = spans.emplace(key(i, j), ToolSpan{i, j, z, z});
                 ToolSpan& span = inserted.first->second;
                 span.low = std::min(span.low, z);
                 span.high = std::max(span.high, z);
@@ -81,6 +84,8 @@ std::vector<PostWorkspace::ToolSpan> PostWorkspace::footprint(const TerrainModif
     result.reserve(spans.size());
     for (const auto& entry : spans)
         result.push_back(entry.second);
+    std::sort(result.begin(), result.end(),
+              [](const ToolSpan& a, const ToolSpan& b) { return a.j < b.j || (a.j == b.j && a.i < b.i); });
     return result;
 }
 
@@ -91,20 +96,27 @@ std::pair<int64_t, int64_t> PostWorkspace::nearest(double x, double y) const
 
 std::vector<std::pair<int64_t, int64_t>> PostWorkspace::ring(const std::vector<ToolSpan>& spans) const
 {
-    std::map<std::pair<int64_t, int64_t>, bool> inside;
+    // (j, i) pairs sort row by row, like the spans.
+    std::vector<std::pair<int64_t, int64_t>> inside;
+    inside.reserve(spans.size());
     for (const ToolSpan& s : spans)
-        inside[{s.j, s.i}] = true;
-    std::map<std::pair<int64_t, int64_t>, bool> around;
+        inside.emplace_back(s.j, s.i);
+    std::sort(inside.begin(), inside.end());
+    std::vector<std::pair<int64_t, int64_t>> around;
+    around.reserve(spans.size() * 2);
     for (const ToolSpan& s : spans)
         for (const auto& n : NEIGHBOURS)
         {
             const std::pair<int64_t, int64_t> jn(s.j + n[1], s.i + n[0]);
-            if (!inside.count(jn))
-                around[jn] = true;
+            if (!std::binary_search(inside.begin(), inside.end(), jn))
+                around.push_back(jn);
         }
+    std::sort(around.begin(), around.end());
+    around.erase(std::unique(around.begin(), around.end()), around.end());
     std::vector<std::pair<int64_t, int64_t>> result;
-    for (const auto& entry : around)
-        result.emplace_back(entry.first.second, entry.first.first);
+    result.reserve(around.size());
+    for (const auto& [j, i] : around)
+        result.emplace_back(i, j);
     return result;
 }
 
