@@ -330,119 +330,137 @@ void HeightMapManager::pour(const gmtl::Vec3d& position, double radius, float vo
     lastPostsTouched = ws.flush(false);
 }
 
+namespace
+{
+using PostList = std::vector<std::pair<int64_t, int64_t>>;
+
+// A closed tool pushes what it cut ahead of it (to the ring posts on the side it moves to).
+void pushAhead(PostWorkspace& ws, const PostList& around, const TerrainModifier& modifier,
+               const float direction[3], double cut, const SoilAttributeSegment& soil)
+{
+    if (cut <= 0.0 || around.empty())
+        return;
+    const gmtl::Vec3d centre = modifier.getCentroid();
+    const gmtl::Vec3d dir(direction ? direction[0] : 0.0f, direction ? direction[1] : 0.0f, 0.0);
+    PostList ahead;
+    for (const auto& [i, j] : around)
+        if (gmtl::dot(gmtl::Vec3d(i * ws.getSpacingX() - centre[0], j * ws.getSpacingY() - centre[1], 0.0),
+                      dir) > 0.0)
+            ahead.emplace_back(i, j);
+    const PostList& targets = ahead.empty() ? around : ahead;
+    for (const auto& [i, j] : targets)
+        ws.deposit(i, j, cut / double(targets.size()), soil);
+}
+
+// Where soil leaving through the mouth lands: the post under it, or the free post nearest it when the
+// tool stands in the ground there.
+std::pair<int64_t, int64_t> spillTarget(PostWorkspace& ws, const gmtl::Vec3d& mouth, const PostList& around)
+{
+    std::pair<int64_t, int64_t> target = ws.nearest(mouth[0], mouth[1]);
+    if (!ws.post(target.first, target.second).locked)
+        return target;
+    double best = 1e300;
+    for (const auto& [i, j] : around)
+    {
+        const double d = std::hypot(i * ws.getSpacingX() - mouth[0], j * ws.getSpacingY() - mouth[1]);
+        if (d < best)
+        {
+            best = d;
+            target = {i, j};
+        }
+    }
+    return target;
+}
+
+// The soil surface in a tool rises or falls by a volume change spread over its horizontal area.
+void raiseSurface(std::vector<utility::Triangle>& surface, double volume)
+{
+    double area = 0.0;
+    for (const utility::Triangle& t : surface)
+        area += 0.5 * std::fabs((t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) -
+                                (t[2][0] - t[0][0]) * (t[1][1] - t[0][1]));
+    if (!(area > 1e-9))
+        return;
+    for (utility::Triangle& t : surface)
+        for (unsigned k = 0; k < 3; ++k)
+            t[k][2] += volume / area;
+}
+} // namespace
+
+std::vector<std::pair<int64_t, int64_t>> HeightMapManager::takeSettleSeeds()
+{
+    std::vector<std::pair<int64_t, int64_t>> seeds(unsettled.begin(), unsettled.end());
+    unsettled.clear();
+    // Posts changed from outside (direct edits of pages) settle too.
+    for (const auto& [index, page] : heightMaps)
+    {
+        if (!page->getDirty())
+            continue;
+        const int64_t bi = int64_t(index.x) * (gridDimensions[0] - 1);
+        const int64_t bj = int64_t(index.y) * (gridDimensions[1] - 1);
+        for (uint32_t r = 0; r < page->getNumRows(); ++r)
+            for (uint32_t c = 0; c < page->getNumColumns(); ++c)
+                if (page->getLooseSoilOffset(c, r) > 0.0f)
+                    seeds.emplace_back(bi + c, bj + r);
+    }
+    return seeds;
+}
+
 float HeightMapManager::processGranularDisplacement(float dt, const TerrainModifier& modifier,
                                                     const float direction[3],
                                                     std::vector<utility::Triangle>* surface, float* amount)
 {
     PostWorkspace ws(*this);
     SoilAttributeMapManager* soil = soilManager();
-    double held = amount ? std::max(0.0f, *amount) : 0.0;
-    const double before = held;
-    std::vector<std::pair<int64_t, int64_t>> seeds(unsettled.begin(), unsettled.end());
-    unsettled.clear();
-    // Posts changed from outside (received pages, direct edits) settle too.
-    for (const auto& entry : heightMaps)
-    {
-        HeightMap* page = entry.second;
-        if (!page->getDirty())
-            continue;
-        const int64_t bi = int64_t(entry.first.x) * (gridDimensions[0] - 1);
-        const int64_t bj = int64_t(entry.first.y) * (gridDimensions[1] - 1);
-        for (uint32_t r = 0; r < page->getNumRows(); ++r)
-            for (uint32_t c = 0; c < page->getNumColumns(); ++c)
-                if (page->getLooseSoilOffset(c, r) > 0.0f)
-                    seeds.emplace_back(bi + c, bj + r);
-    }
+    const double before = amount ? std::max(0.0f, *amount) : 0.0;
+    double held = before;
+    PostList seeds = takeSettleSeeds();
 
     if (!modifier.empty())
     {
-        const std::vector<PostWorkspace::ToolSpan> spans = ws.footprint(modifier);
-        const bool open = modifier.hasOpenGranularEntrance();
+        // The tool cuts what it reaches; where it is above the ground, soil may slide and fall under it.
         SoilAttributeSegment taken;
         double cut = 0.0;
         std::vector<PostWorkspace::ToolSpan> touched;
-        for (const PostWorkspace::ToolSpan& s : spans)
+        for (const PostWorkspace::ToolSpan& s : ws.footprint(modifier))
         {
             PostWorkspace::Post& p = ws.post(s.i, s.j);
             if (s.low > p.height + TOUCH_DISTANCE)
-                continue; // the tool is above the ground here: soil may slide and fall under it
+                continue;
             p.locked = true;
             touched.push_back(s);
+            seeds.emplace_back(s.i, s.j);
             cut += ws.cut(s.i, s.j, s.low, &taken);
         }
-        const std::vector<std::pair<int64_t, int64_t>> around = ws.ring(touched);
-        if (open)
+        const PostList around = ws.ring(touched);
+        seeds.insert(seeds.end(), around.begin(), around.end());
+        const bool open = modifier.hasOpenGranularEntrance();
+        if (!open)
+            pushAhead(ws, around, modifier, direction, cut, taken);
+        else
         {
             held += cut;
             if (soil && taken.valid())
                 soil->addGranularSoil(taken);
-        }
-        else if (cut > 0.0 && !around.empty())
-        {
-            // A closed tool pushes what it cuts ahead of it.
-            const gmtl::Vec3d centre = modifier.getCentroid();
-            const gmtl::Vec3d dir(direction ? direction[0] : 0.0f, direction ? direction[1] : 0.0f, 0.0);
-            std::vector<std::pair<int64_t, int64_t>> ahead;
-            for (const auto& [i, j] : around)
-                if (gmtl::dot(
-                        gmtl::Vec3d(i * ws.getSpacingX() - centre[0], j * ws.getSpacingY() - centre[1], 0.0),
-                        dir) > 0.0)
-                    ahead.emplace_back(i, j);
-            const auto& targets = ahead.empty() ? around : ahead;
-            for (const auto& [i, j] : targets)
-                ws.deposit(i, j, cut / double(targets.size()), taken);
-        }
-        seeds.insert(seeds.end(), around.begin(), around.end());
-
-        // An opening that faces down lets the soil out.
-        const TerrainModifier::Entrance entrance = modifier.getGranularEntrance(0);
-        const gmtl::Vec3d mouth = (entrance.first + entrance.second) * 0.5;
-        if (open && held > 0.0 && mouth[2] < modifier.getCentroid()[2] && dt > 0.0f)
-        {
-            const double spill = std::min(held, SPILL_RATE * dt / getPostArea());
-            const SoilAttributeSegment material =
-                soil ? soil->getGranularAttributeSegment() : SoilAttributeSegment();
-            std::pair<int64_t, int64_t> target = ws.nearest(mouth[0], mouth[1]);
-            if (ws.post(target.first, target.second).locked && !around.empty())
+            // An opening that faces down lets the soil out.
+            const TerrainModifier::Entrance entrance = modifier.getGranularEntrance(0);
+            const gmtl::Vec3d mouth = (entrance.first + entrance.second) * 0.5;
+            if (held > 0.0 && mouth[2] < modifier.getCentroid()[2] && dt > 0.0f)
             {
-                // Out of the tool's shadow: the free post nearest the mouth.
-                double best = 1e300;
-                for (const auto& [i, j] : around)
-                {
-                    const double d =
-                        std::hypot(i * ws.getSpacingX() - mouth[0], j * ws.getSpacingY() - mouth[1]);
-                    if (d < best)
-                    {
-                        best = d;
-                        target = {i, j};
-                    }
-                }
+                const double spill = std::min(held, SPILL_RATE * dt / getPostArea());
+                const auto target = spillTarget(ws, mouth, around);
+                ws.deposit(target.first, target.second, spill,
+                           soil ? soil->getGranularAttributeSegment() : SoilAttributeSegment());
+                held -= spill;
+                seeds.push_back(target);
             }
-            ws.deposit(target.first, target.second, spill, material);
-            held -= spill;
-            seeds.push_back(target);
         }
-        for (const PostWorkspace::ToolSpan& s : touched)
-            seeds.emplace_back(s.i, s.j);
     }
     ws.slide(seeds, SLIDE_MARGIN);
     lastPostsTouched = ws.flush(true);
 
-    if (surface && !surface->empty() && held != before)
-    {
-        // The soil surface in the tool rises or falls by the volume change over its horizontal area.
-        double area = 0.0;
-        for (const utility::Triangle& t : *surface)
-            area += 0.5 * std::fabs((t[1][0] - t[0][0]) * (t[2][1] - t[0][1]) -
-                                    (t[2][0] - t[0][0]) * (t[1][1] - t[0][1]));
-        if (area > 1e-9)
-        {
-            const double rise = (held - before) * getPostArea() / area;
-            for (utility::Triangle& t : *surface)
-                for (unsigned k = 0; k < 3; ++k)
-                    t[k][2] += rise;
-        }
-    }
+    if (surface && held != before)
+        raiseSurface(*surface, (held - before) * getPostArea());
     if (amount)
         *amount = float(held);
     postProcessGranularDisplacement();

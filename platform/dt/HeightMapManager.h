@@ -150,6 +150,9 @@ protected:
     /// Border posts shared with existing neighbours: the new page takes theirs, or with push gives its own.
     void stitchToNeighbors(HeightMap* page, bool push, float tolerance);
     SoilAttributeMapManager* soilManager() const;
+    /// Posts that may be out of balance: those changed since the last settling and the loose posts of
+    /// dirty pages. Forgets the former.
+    std::vector<std::pair<int64_t, int64_t>> takeSettleSeeds();
 
     std::map<DynamicTerrainPageIndex, HeightMap*> heightMaps;
     HeightSampler* sampler;
