@@ -144,8 +144,6 @@ void DISInterface::run(bool loop)
             receiveStream.Clear();
             receiveStream.CopyFromBuffer(buffer, std::size_t(received));
             std::unique_ptr<KDIS::PDU::Header> pdu = factory.Decode(receiveStream);
-            if (!pdu)
-                continue;
             if (disLogger && disLogger->isRecording())
                 disLogger->updateRecord(receiveStream, pdu.get());
             queuePDUs(std::move(pdu));

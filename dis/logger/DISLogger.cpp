@@ -394,10 +394,5 @@ bool DISLogger::isMyEntity(const KDIS::PDU::Entity_State_PDU* pdu) const
     return id.GetApplicationID() == applicationID && id.GetSiteID() == siteID;
 }
 
-bool DISLogger::isCorrectExercise(const KDIS::PDU::Header* header) const
-{
-    return header->GetExerciseID() == exerciseID;
-}
-
 } // namespace dis
 } // namespace quorvis

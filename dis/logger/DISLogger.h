@@ -78,7 +78,6 @@ protected:
 
 private:
     bool isMyEntity(const KDIS::PDU::Entity_State_PDU* pdu) const;
-    bool isCorrectExercise(const KDIS::PDU::Header* header) const;
     // Clears the playback state; the caller holds the mutex.
     void closePlayer();
     void rescale(KDIS::PDU::Entity_State_PDU& pdu, float factor) const;
