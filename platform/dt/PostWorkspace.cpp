@@ -1,5 +1,6 @@
 #include "platform/dt/PostWorkspace.h"
 
+#include "logging/Logger.h"
 #include "platform/dt/HeightMap.h"
 #include "platform/dt/HeightMapManager.h"
 #include "platform/dt/SoilAttributeMapManager.h"
@@ -14,6 +15,8 @@ namespace quorvis
 {
 namespace dt
 {
+
+QUORVIS_LOG_CATEGORY(workspaceCategory, "dt");
 
 namespace
 {
@@ -51,17 +54,27 @@ PostWorkspace::Post& PostWorkspace::post(int64_t i, int64_t j)
 
 std::vector<PostWorkspace::ToolSpan> PostWorkspace::footprint(const TerrainModifier& modifier) const
 {
-    std::unordered_map<uint64_t, ToolSpan> spans;
+    std::unordered_map<Key, ToolSpan, KeyHash> spans;
     for (const utility::Triangle& t : modifier.getTriangles())
     {
         const double ax = t[0][0], ay = t[0][1], bx = t[1][0], by = t[1][1], cx = t[2][0], cy = t[2][1];
         const double area = (bx - ax) * (cy - ay) - (cx - ax) * (by - ay);
-        if (std::fabs(area) < 1e-12)
-            continue; // seen edge-on from above
-        const auto i0 = int64_t(std::ceil(std::min({ax, bx, cx}) / spacingX - 1e-9));
-        const auto i1 = int64_t(std::floor(std::max({ax, bx, cx}) / spacingX + 1e-9));
-        const auto j0 = int64_t(std::ceil(std::min({ay, by, cy}) / spacingY - 1e-9));
-        const auto j1 = int64_t(std::floor(std::max({ay, by, cy}) / spacingY + 1e-9));
+        if (!(std::fabs(area) >= 1e-12))
+            continue; // seen edge-on from above, or not a number
+        const double fi0 = std::ceil(std::min({ax, bx, cx}) / spacingX - 1e-9);
+        const double fi1 = std::floor(std::max({ax, bx, cx}) / spacingX + 1e-9);
+        const double fj0 = std::ceil(std::min({ay, by, cy}) / spacingY - 1e-9);
+        const double fj1 = std::floor(std::max({ay, by, cy}) / spacingY + 1e-9);
+        const double limit = 1.0e15;
+        if (!((fi1 - fi0 + 1.0) * (fj1 - fj0 + 1.0) <= MAX_TOOL_POSTS) || !(std::fabs(fi0) < limit) ||
+            !(std::fabs(fj0) < limit) || !std::isfinite(t[0][2] + t[1][2] + t[2][2]))
+        {
+            QUORVIS_LOG(workspaceCategory, LEVEL_WARN,
+                        "Skipping a tool triangle from (" << ax << ", " << ay << ") to (" << bx << ", " << by
+                                                          << ") and (" << cx << ", " << cy << ")");
+            continue;
+        }
+        const auto i0 = int64_t(fi0), i1 = int64_t(fi1), j0 = int64_t(fj0), j1 = int64_t(fj1);
         for (int64_t j = j0; j <= j1; ++j)
             for (int64_t i = i0; i <= i1; ++i)
             {

@@ -5,6 +5,7 @@
 #include "platform/dt/TerrainModifier.h"
 
 #include <cstdint>
+#include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -42,10 +43,14 @@ public:
         double high;
     };
 
+    /// Largest number of posts one tool triangle may cover (a 250 m square at the default spacing).
+    static constexpr double MAX_TOOL_POSTS = 1.0e6;
+
     explicit PostWorkspace(HeightMapManager& manager);
 
     Post& post(int64_t i, int64_t j);
-    /// Posts under the tool's triangles, in (j, i) order.
+    /// Posts under the tool's triangles, in (j, i) order. Triangles that are not finite, or that would
+    /// cover more than MAX_TOOL_POSTS posts, are skipped with a log message.
     std::vector<ToolSpan> footprint(const TerrainModifier& modifier) const;
     /// Global post nearest a terrain-local point.
     std::pair<int64_t, int64_t> nearest(double x, double y) const;
@@ -70,16 +75,21 @@ public:
     double getSpacingY() const { return spacingY; }
 
 private:
-    static uint64_t key(int64_t i, int64_t j)
+    using Key = std::pair<int64_t, int64_t>;
+    struct KeyHash
     {
-        return (uint64_t(uint32_t(int32_t(i))) << 32) | uint32_t(int32_t(j));
-    }
+        std::size_t operator()(const Key& k) const
+        {
+            return std::hash<uint64_t>()(uint64_t(k.first) * 0x9E3779B97F4A7C15ull ^ uint64_t(k.second));
+        }
+    };
+    static Key key(int64_t i, int64_t j) { return Key(i, j); }
 
     HeightMapManager& manager;
     SoilAttributeMapManager* soil;
     double spacingX;
     double spacingY;
-    std::unordered_map<uint64_t, Post> posts;
+    std::unordered_map<Key, Post, KeyHash> posts;
     std::vector<std::pair<int64_t, int64_t>> order;
 };
 

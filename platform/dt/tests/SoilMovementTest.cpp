@@ -296,6 +296,19 @@ TEST_F(SoilMovementTest, AnUpturnedToolSpillsUnderItsMouthAtALimitedRate)
     EXPECT_FLOAT_EQ(amount, 10.0f);
 }
 
+TEST_F(SoilMovementTest, ToolsThatAreNotNumbersOrAsLargeAsATownAreSkipped)
+{
+    const double nan = std::nan("");
+    TerrainModifier broken;
+    broken.addTriangle(gmtl::Vec3d(nan, 0, -1), gmtl::Vec3d(1, 0, -1), gmtl::Vec3d(0, 1, -1));
+    broken.addTriangle(gmtl::Vec3d(-5000, -5000, -1), gmtl::Vec3d(5000, -5000, -1), gmtl::Vec3d(0, 5000, -1));
+    LogCapture log;
+    const TerrainModifiedResult result = heights->pushDownTerrain(broken);
+    EXPECT_EQ(result.postsTouched, 0u);
+    EXPECT_TRUE(log.contains("Skipping a tool triangle"));
+    EXPECT_TRUE(heights->getHeightMaps().empty());
+}
+
 TEST_F(SoilMovementTest, DiggingNeverMovesAPagesHeightStorage)
 {
     HeightMap* page = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(2, 2));
