@@ -1,5 +1,6 @@
 // The agent tree: delivery order, removal (nested too), ownership, duplicate adds and look-ups.
 #include "agent/AgentNode.h"
+#include "agent/AgentFactory.h"
 #include "agent/CollisionData.h"
 #include "agent/tests/LogCapture.h"
 #include "agent/tests/RecordingComponent.h"
@@ -454,6 +455,44 @@ TEST(AgentNode, RemovingAStrangerOnlyDetachesItsTransform)
     root.removeChild(&stranger);
     EXPECT_EQ(root.getOsgTransform()->getNumChildren(), 0u);
     EXPECT_TRUE(root.getChildren().empty());
+}
+
+// A factory as the particle-effect library builds on the base: its own agents, placed under the root.
+class EffectFactory : public AgentFactory
+{
+public:
+    EffectFactory() : AgentFactory("EffectFactory", "dust") {}
+    AgentNode* createAgent() override
+    {
+        AgentNode* agent = AgentFactory::createAgent();
+        agent->setSelectionPriority(-1);
+        return agent;
+    }
+
+protected:
+    AgentNode* addAgent(AgentNode* agent) override { return getRootAgent()->addChild(agent); }
+};
+
+TEST(AgentFactory, DerivedFactoriesMakeAndPlaceTheirAgents)
+{
+    AgentFactory plain;
+    EXPECT_EQ(plain.getFactoryName(), "AgentFactory");
+    std::unique_ptr<AgentNode> made(plain.createAndAddAgent());
+    EXPECT_EQ(made->getName(), "AgentNode");
+    EXPECT_EQ(made->getParent(), nullptr);
+
+    AgentNode root("root");
+    osg::ref_ptr<osg::Group> scene = new osg::Group;
+    AgentFactory::setRootAgent(&root);
+    AgentFactory::setSceneData(scene);
+    EXPECT_EQ(AgentFactory::getSceneData(), scene);
+    EffectFactory effects;
+    AgentNode* dust = effects.createAndAddAgent();
+    EXPECT_EQ(dust->getName(), "dust");
+    EXPECT_EQ(dust->getSelectionPriority(), -1);
+    EXPECT_EQ(dust->getParent(), &root);
+    AgentFactory::setRootAgent(nullptr);
+    AgentFactory::setSceneData(nullptr);
 }
 
 } // namespace

@@ -182,4 +182,12 @@ TEST(SimObjectDB, LaterRegistrationReplacesTheEarlier)
     EXPECT_EQ(second.made, 1);
 }
 
+TEST(SimObjectDB, DocumentsBuildNoObject)
+{
+    std::istringstream valid("<Component class=\"AllFieldsComponent\"/>");
+    EXPECT_EQ(SimObjectDB::instance()->createObjectFromXML(valid), nullptr);
+    std::istringstream broken("<Component");
+    EXPECT_EQ(SimObjectDB::instance()->createObjectFromXML(broken), nullptr);
+}
+
 } // namespace

@@ -232,4 +232,14 @@ TEST_F(PickingTest, ResizeGoesToTheWholeTreeThenHovers)
     EXPECT_EQ(got, expected) << "the resize runs the frame steps, and then the frame itself does";
 }
 
+TEST_F(PickingTest, ResizeWithoutARootIsLoggedNotFollowed)
+{
+    viewer->removeEventHandler(handler.get());
+    viewer->addEventHandler(new AgentNodeEventHandler(nullptr, viewer.get()));
+    boxAgent(root, "box", 0);
+    viewer->getEventQueue()->mouseMotion(column(0), row);
+    viewer->getEventQueue()->windowResize(0, 0, width, height);
+    EXPECT_EQ(run(), (Journal{"box:mouseEnter", "box:mouseOver", "box:mouseOver"}));
+}
+
 } // namespace
