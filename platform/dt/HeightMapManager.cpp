@@ -296,6 +296,15 @@ void HeightMapManager::pour(const gmtl::Vec3d& position, double radius, float vo
     PostWorkspace ws(*this);
     const double sx = ws.getSpacingX();
     const double sy = ws.getSpacingY();
+    const double posts = (2.0 * radius / sx + 1.0) * (2.0 * radius / sy + 1.0);
+    if (!(posts <= PostWorkspace::MAX_TOOL_POSTS) || !std::isfinite(position[0]) ||
+        !std::isfinite(position[1]) || std::fabs(position[0]) > 1e12 || std::fabs(position[1]) > 1e12)
+    {
+        QUORVIS_LOG(heightManagerCategory, LEVEL_WARN,
+                    "Refusing to pour at (" << position[0] << ", " << position[1] << ") over a radius of "
+                                            << radius);
+        return;
+    }
     const auto i0 = int64_t(std::ceil((position[0] - radius) / sx));
     const auto i1 = int64_t(std::floor((position[0] + radius) / sx));
     const auto j0 = int64_t(std::ceil((position[1] - radius) / sy));

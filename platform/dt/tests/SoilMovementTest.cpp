@@ -307,6 +307,12 @@ TEST_F(SoilMovementTest, ToolsThatAreNotNumbersOrAsLargeAsATownAreSkipped)
     EXPECT_EQ(result.postsTouched, 0u);
     EXPECT_TRUE(log.contains("Skipping a tool triangle"));
     EXPECT_TRUE(heights->getHeightMaps().empty());
+
+    LogCapture pourLog;
+    heights->pour(gmtl::Vec3d(0, 0, 0), 1e6, 1.0f);
+    heights->pour(gmtl::Vec3d(nan, 0, 0), 1.0, 1.0f);
+    EXPECT_TRUE(pourLog.contains("Refusing to pour"));
+    EXPECT_TRUE(heights->getHeightMaps().empty());
 }
 
 TEST_F(SoilMovementTest, DiggingNeverMovesAPagesHeightStorage)
