@@ -14,6 +14,7 @@ namespace
 constexpr float kLinearVelocityGain = -100.0f;
 constexpr float kAngularVelocityGain = -40.0f;
 constexpr float kMotorForce = 10000.0f;
+constexpr float kHoldingErp = 0.8f;
 } // namespace
 
 BulletDynamicsUserControlledBody::BulletDynamicsUserControlledBody(BulletDynamicsBody* body)
@@ -31,7 +32,9 @@ BulletDynamicsUserControlledBody::BulletDynamicsUserControlledBody(BulletDynamic
     constraint->setAngularLowerLimit(zero);
     constraint->setAngularUpperLimit(zero);
     setCfm(0.0f);
-    setErp(1.0f);
+    // A full correction per substep (1.0) makes Bullet's locked limits overshoot and swing about the
+    // target for good; 0.8 still reaches it within a few substeps.
+    setErp(kHoldingErp);
     constraint->setJointFeedback(feedback.get());
     constraint->enableFeedback(true);
     if (btDynamicsWorld* world = body->getBulletWorld())
