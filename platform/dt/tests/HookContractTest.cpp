@@ -3,6 +3,7 @@
 
 #include "platform/dt/HeightMapFactory.h"
 #include "platform/dt/SoilAttributeMap.h"
+#include "platform/dt/SoilAttributeMapFactory.h"
 
 #include <memory>
 #include <sstream>
@@ -123,15 +124,45 @@ public:
     RecordingFactory factory;
 };
 
+class RecordingSoilPage : public SoilAttributeMap
+{
+public:
+    using SoilAttributeMap::SoilAttributeMap;
+    void update() override { note("soilPageUpdate" + at(getIndex())); }
+};
+
+class RecordingSoilFactory : public SoilAttributeMapFactory
+{
+public:
+    SoilAttributeMap* createSoilAttributeMap(const DynamicTerrainPageIndex& index, float sx, float sy,
+                                             const utility::Grid2d<SoilAttributePost>& posts) override
+    {
+        note("soilFactory" + at(index));
+        pages.push_back(std::make_unique<RecordingSoilPage>(index, sx, sy, getNumAttributes(),
+                                                            createAttributeTypeEnums(), 4.0f, posts));
+        return pages.back().get();
+    }
+    std::vector<std::unique_ptr<RecordingSoilPage>> pages;
+};
+
 class RecordingSoilManager : public SoilAttributeMapManager
 {
 public:
-    using SoilAttributeMapManager::SoilAttributeMapManager;
+    explicit RecordingSoilManager(SoilAttributeSampler* s) : SoilAttributeMapManager(s)
+    {
+        setSoilAttributeMapFactory(&factory);
+    }
     void updateMaps() override
     {
         note("updateMaps");
         SoilAttributeMapManager::updateMaps();
     }
+    void addSoilAttributeMap(SoilAttributeMap* page) override
+    {
+        note("addSoilAttributeMap" + at(page->getIndex()));
+        SoilAttributeMapManager::addSoilAttributeMap(page);
+    }
+    RecordingSoilFactory factory;
 };
 
 class HookContractTest : public TerrainTest
@@ -201,9 +232,11 @@ TEST_F(HookContractTest, MainOperationsCallTheHooksInOrder)
          [&]
          {
              soilManager->setAttributesEnabled(true);
+             soilManager->getOrCreateSoilAttributeMap(DynamicTerrainPageIndex(0, 0));
              manager->commit();
          },
-         {"onDirty(0,0)", "commitGrid(0,0)", "updateMaps"}},
+         {"soilFactory(0,0)", "addSoilAttributeMap(0,0)", "onDirty(0,0)", "commitGrid(0,0)", "updateMaps",
+          "soilPageUpdate(0,0)"}},
         {"a pour and a push-down, then commit",
          [&]
          {

@@ -296,7 +296,7 @@ TEST_F(SoilMovementTest, AnUpturnedToolSpillsUnderItsMouthAtALimitedRate)
     EXPECT_FLOAT_EQ(amount, 10.0f);
 }
 
-TEST_F(SoilMovementTest, ToolsThatAreNotNumbersOrAsLargeAsATownAreSkipped)
+TEST_F(SoilMovementTest, ToolsAndPoursThatAreNotNumbersOrAsLargeAsATownAreRefused)
 {
     const double nan = std::nan("");
     TerrainModifier broken;
