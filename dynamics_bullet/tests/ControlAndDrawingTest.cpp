@@ -34,8 +34,10 @@ TEST(UserControlledBody, PullsItsBodyToTheTargetAndKeepsItAwake)
     {
         scene.world->stepSimulation(1.0f / 60.0f);
         if (frame >= 6) // within about 30 substeps, and it stays there
+        {
             ASSERT_TRUE(gmtl::isEqual(Scene::position(body), gmtl::Vec3d(1001, 0, 5), 0.01))
                 << "frame " << frame << ": " << Scene::position(body);
+        }
     }
 }
 
