@@ -33,10 +33,22 @@ def cylinder(radius, half_height, at=(0.0, 0.0, 0.0), rotate=None):
 
 
 class Body:
-    """A rigid body whose node sits at `at` in the vehicle, turned by `rotate` (axis, degrees)."""
+    """A rigid body laid out in a frame at `at` in the vehicle, turned by `turn` (axis, degrees). The physics
+    puts a body's centre of mass at its node, so the node moves to the shapes' centroid (by volume) and the
+    shapes are given relative to it."""
 
-    def __init__(self, name, mass, at, shapes, colour, rotate=None):
-        self.name, self.mass, self.at, self.shapes, self.colour, self.rotate = name, mass, at, shapes, colour, rotate
+    def __init__(self, name, mass, at, shapes, colour, turn=None):
+        self.name, self.mass, self.colour, self.rotate = name, mass, colour, turn
+        volumes = [volume(s) for s in shapes]
+        centroid = tuple(sum(v * s.at[i] for v, s in zip(volumes, shapes)) / sum(volumes) for i in range(3))
+        self.at = add(at, rotate(centroid, turn[0], turn[1]) if turn else centroid)
+        self.shapes = [Shape(s.kind, s.size, sub(s.at, centroid), s.rotate) for s in shapes]
+
+
+def volume(shape):
+    if shape.kind == "box":
+        return 8.0 * shape.size[0] * shape.size[1] * shape.size[2]
+    return math.pi * shape.size[0] ** 2 * 2.0 * shape.size[1]
 
 
 class Hinge:
