@@ -22,7 +22,8 @@ log4cpp::Category* disabledCategory()
 
 log4cpp::Category* fileCategory()
 {
-    static log4cpp::Category* category = [] {
+    static log4cpp::Category* category = []
+    {
         log4cpp::Category* created = Logger::instance()->getCategory("bench.file", false);
         auto* appender = new log4cpp::FileAppender("BenchFile", "/tmp/quorvis-bench-logging.log", false);
         appender->setLayout(new log4cpp::BasicLayout());

@@ -35,18 +35,22 @@ TEST(LoggerConcurrency, ListenersChangeWhileThreadsLog)
     std::atomic<bool> logging{true};
     std::vector<std::thread> writers;
     for (int t = 0; t < threads; ++t)
-        writers.emplace_back([&] {
-            for (int i = 0; i < messagesPerThread; ++i)
-                QUORVIS_LOG(category, LEVEL_WARN, "message " << i);
-        });
-    std::thread churn([&] {
-        while (logging)
+        writers.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < messagesPerThread; ++i)
+                    QUORVIS_LOG(category, LEVEL_WARN, "message " << i);
+            });
+    std::thread churn(
+        [&]
         {
-            auto passing = std::make_unique<CountingListener>();
-            Logger::instance()->addLogListener(passing.get());
-            Logger::instance()->removeLogListener(passing.get());
-        }
-    });
+            while (logging)
+            {
+                auto passing = std::make_unique<CountingListener>();
+                Logger::instance()->addLogListener(passing.get());
+                Logger::instance()->removeLogListener(passing.get());
+            }
+        });
     for (std::thread& writer : writers)
         writer.join();
     logging = false;

@@ -20,7 +20,8 @@ namespace
 struct CapturedCategory
 {
     explicit CapturedCategory(const std::string& name)
-        : category(Logger::instance()->getCategory(name, false)), appender(new log4cpp::StringQueueAppender(name))
+        : category(Logger::instance()->getCategory(name, false)),
+          appender(new log4cpp::StringQueueAppender(name))
     {
         appender->setLayout(new log4cpp::PassThroughLayout());
         category->addAppender(appender); // the category owns it
@@ -41,7 +42,10 @@ struct CapturedCategory
 
 struct ListenerScope
 {
-    explicit ListenerScope(LogListener* listener) : listener(listener) { Logger::instance()->addLogListener(listener); }
+    explicit ListenerScope(LogListener* listener) : listener(listener)
+    {
+        Logger::instance()->addLogListener(listener);
+    }
     ~ListenerScope() { Logger::instance()->removeLogListener(listener); }
     LogListener* listener;
 };
@@ -130,7 +134,8 @@ TEST(Logger, AskingTheLevelOfAnUnknownNameCreatesNoCategory)
     EXPECT_EQ(Logger::instance()->getLevel("test.parent.child"), LEVEL_INFO);
     EXPECT_EQ(log4cpp::Category::exists("test.parent.child"), nullptr);
     // So the category still gets its WARN when a source file asks for it later.
-    EXPECT_EQ(Logger::instance()->getLevel(Logger::instance()->getCategory("test.parent.child", true)), LEVEL_WARN);
+    EXPECT_EQ(Logger::instance()->getLevel(Logger::instance()->getCategory("test.parent.child", true)),
+              LEVEL_WARN);
 }
 
 TEST(Logger, DisabledMessageReachesNeitherAppendersNorListeners)

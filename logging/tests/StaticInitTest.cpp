@@ -14,7 +14,8 @@ TEST(LoggerStaticInit, LibraryLoadedByNameLogsThroughTheSameFacade)
     RecordingListener listener;
     Logger::instance()->addLogListener(&listener);
 
-    const std::string library = std::string(std::getenv("QUORVIS_BIN_DIR")) + "/liblogging_static_init_probe.so";
+    const std::string library =
+        std::string(std::getenv("QUORVIS_BIN_DIR")) + "/liblogging_static_init_probe.so";
     void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(handle, nullptr) << dlerror();
     Logger::instance()->removeLogListener(&listener);
