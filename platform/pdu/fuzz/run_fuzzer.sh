@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Seeds a corpus and fuzzes the PDU factory for a bounded time; any crash or leak fails the test.
+# Seeds the corpora and runs each fuzzer for a bounded time; any crash, leak or abort fails the test.
 set -euo pipefail
-seeder="$1" fuzzer="$2" seconds="$3"
-corpus="$(pwd)/pdu_fuzz_corpus"
-rm -rf "$corpus" && mkdir -p "$corpus"
-"$seeder" "$corpus"
-exec "$fuzzer" -max_total_time="$seconds" -max_len=9000 -rss_limit_mb=2048 -print_final_stats=1 "$corpus"
+seeder="$1" decoder="$2" player="$3" seconds="$4"
+pdus="$(pwd)/pdu_fuzz_corpus" recordings="$(pwd)/playback_fuzz_corpus"
+rm -rf "$pdus" "$recordings" && mkdir -p "$pdus" "$recordings"
+"$seeder" "$pdus" "$recordings"
+"$decoder" -max_total_time="$seconds" -max_len=9000 -rss_limit_mb=2048 -print_final_stats=1 "$pdus"
+"$player" -max_total_time="$seconds" -max_len=20000 -rss_limit_mb=2048 -print_final_stats=1 "$recordings"
