@@ -32,13 +32,12 @@ struct HeightMapPduData : DynamicTerrainPagePduData
     std::vector<uint16_t> heights;
 };
 
-/// Soil columns. Per post (row-major) numSegments[post] layers, top first; per layer one length code and
-/// numAttributes attribute values (see SoilAttributeMap for the codes and types).
+/// Soil columns. Per post (row-major) numSegments[post] layers, top first; per layer its length in
+/// millimetres and numAttributes attribute codes of the types listed (SoilAttributeCodec).
 struct SoilAttributeMapPduData : DynamicTerrainPagePduData
 {
     uint8_t numAttributes = 0;
-    /// Largest layer mass per post the mass codes refer to (kg) and the length that 65535 stands for (mm).
-    uint32_t maxSegmentMass = 0;
+    /// The heaviest layer on one post (kg, rounded up) and the longest layer (mm); both describe the record.
     uint32_t maxSegmentLength = 0;
     std::vector<uint8_t> numSegments;
     std::vector<uint16_t> segmentLengths;

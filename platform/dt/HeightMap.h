@@ -66,7 +66,7 @@ public:
     /// `update` and `tolerance` are passed on to setHeight.
     virtual void copyFrom(const HeightMap& other, uint32_t otherColumn, uint32_t otherRow, uint32_t column,
                           uint32_t row, bool update, float tolerance);
-    /// The other page's post (oc, r) takes this page's post (c, r).
+    /// The other page's post (oc, or) takes this page's post (c, r).
     virtual void copyTo(HeightMap& other, uint32_t otherColumn, uint32_t otherRow, uint32_t column,
                         uint32_t row, bool update, float tolerance);
     /// Current minus loaded height of a post.
