@@ -58,6 +58,8 @@ AgentNode::AgentNode(const std::string& name)
 AgentNode::~AgentNode()
 {
     allAgents().erase(allAgentsEntry);
+    for (auto& data : userData)
+        data->agentNode = nullptr;
     if (parent)
         parent->removeChild(this);
     for (Component* component : components)
@@ -81,8 +83,6 @@ AgentNode::~AgentNode()
         child->parent = nullptr;
         deleteObject(child);
     }
-    for (auto& data : userData)
-        data->agentNode = nullptr;
 }
 
 void AgentNode::detachChildTransforms()

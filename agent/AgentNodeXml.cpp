@@ -16,8 +16,8 @@
 
 #include <osg/MatrixTransform>
 
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <ostream>
 #include <sstream>
 
@@ -49,9 +49,11 @@ bool readNumbers(const std::string& text, double* values, int count)
     std::string token;
     for (int i = 0; i < count && tokens >> token; ++i)
     {
-        char* end = nullptr;
-        const double value = std::strtod(token.c_str(), &end);
-        if (end != token.c_str() + token.size() || !std::isfinite(value))
+        // from_chars, unlike strtod, ignores the C locale a host may have set.
+        const char* end = token.data() + token.size();
+        double value = 0.0;
+        const std::from_chars_result read = std::from_chars(token.data(), end, value);
+        if (read.ec != std::errc() || read.ptr != end || !std::isfinite(value))
             return false;
         values[i] = value;
     }
