@@ -329,8 +329,12 @@ TEST_F(PduSenders, TsharkDecodesEverySender)
     dis->sendWindUpdate(4, 90, 8);
     dis->sendDigUpdate(17, 17, 0.01f, gmtl::Vec3d(1, 2, 3), gmtl::Vec3d(0, 4, 0), gmtl::Vec3d(4, 0, 0),
                        std::vector<unsigned short>(289, 5), nullptr, true, false);
-    const auto got = station.receiveAll(10, 1000);
-    ASSERT_EQ(got.size(), 10u);
+    dis->sendSoilAttributeUpdate(3, 2, 1, 100, 10, gmtl::Vec3d(1, 2, 3), gmtl::Vec3d(0, 4, 0),
+                                 gmtl::Vec3d(4, 0, 0), std::vector<unsigned char>(6, 1),
+                                 std::vector<unsigned short>(6, 2), std::vector<unsigned char>(6, 3), {4},
+                                 nullptr, true, false);
+    const auto got = station.receiveAll(11, 1000);
+    ASSERT_EQ(got.size(), 11u);
     const std::string file = "senders." + std::to_string(::getpid()) + ".pcap";
     {
         KDIS::UTILS::DIS_Logger_Record recorder(file, false, 3000);
@@ -359,7 +363,9 @@ TEST_F(PduSenders, TsharkDecodesEverySender)
         "61|44|40|48|||||||||||||",
         "22|44|48|56|3,3|7,7|9000,9000||||43100||||||",
         "41|44|64|72|3|7|9000||||||||||",
+        // Our terrain pages: tshark knows their header only.
         "210|44|672|680|||||||||||||",
+        "211|44|144|152|||||||||||||",
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (std::size_t i = 0; i < rows.size(); ++i)
