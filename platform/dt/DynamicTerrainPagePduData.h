@@ -38,6 +38,7 @@ struct SoilAttributeMapPduData : DynamicTerrainPagePduData
 {
     uint8_t numAttributes = 0;
     /// The heaviest layer on one post (kg, rounded up) and the longest layer (mm); both describe the record.
+    uint32_t maxSegmentMass = 0;
     uint32_t maxSegmentLength = 0;
     std::vector<uint8_t> numSegments;
     std::vector<uint16_t> segmentLengths;
