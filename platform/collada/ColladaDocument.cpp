@@ -120,14 +120,19 @@ std::vector<double> ColladaDocument::readNumbers(const xml_parser::XMLNode& elem
     return values;
 }
 
-gmtl::Matrix44d ColladaDocument::readTransform(const xml_parser::XMLNode& element, const std::string& what)
+gmtl::Matrix44d ColladaDocument::readTransform(const xml_parser::XMLNode& element, const std::string& what,
+                                               bool rigidOnly)
 {
     gmtl::Matrix44d result;
     for (int i = 0; i < element.getNumChildren(); ++i)
     {
         const xml_parser::XMLNode& child = *element.getChild(i);
-        if (isTransformElement(child.getName()))
-            result = result * transformElement(child, what);
+        if (!isTransformElement(child.getName()))
+            continue;
+        if (rigidOnly && !child.is("translate") && !child.is("rotate"))
+            throw ColladaError(what + " is placed by <" + child.getName() +
+                               ">; only translate and rotate may place it");
+        result = result * transformElement(child, what);
     }
     return result;
 }

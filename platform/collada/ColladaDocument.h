@@ -34,8 +34,11 @@ public:
     static std::vector<double> readNumbers(const xml_parser::XMLNode& element, const std::string& what,
                                            std::size_t count, bool allowInfinite = false);
     /// The composition, in document order, of the transform children ("matrix", "translate", "rotate",
-    /// "scale") of an element; the identity (state IDENTITY) when it has none.
-    static gmtl::Matrix44d readTransform(const xml_parser::XMLNode& element, const std::string& what);
+    /// "scale") of an element; the identity (state IDENTITY) when it has none. With rigidOnly (shapes and
+    /// constraint attachments, which COLLADA places by translate and rotate alone) any other transform
+    /// element is refused.
+    static gmtl::Matrix44d readTransform(const xml_parser::XMLNode& element, const std::string& what,
+                                         bool rigidOnly = false);
 
 private:
     void index(const xml_parser::XMLNode& element);

@@ -318,7 +318,7 @@ ColladaBody Reader::readBody(const XMLNode& rigidBody, const XMLNode& node, cons
 ColladaShape Reader::readShape(const XMLNode& shape, const std::string& what) const
 {
     ColladaShape result;
-    const gmtl::Matrix44d transform = ColladaDocument::readTransform(shape, what);
+    const gmtl::Matrix44d transform = ColladaDocument::readTransform(shape, what, true);
     result.transform = gmtl::Matrix44f(transform);
     for (int i = 0; i < shape.getNumChildren() && !result.geometry; ++i)
     {
@@ -491,8 +491,8 @@ bool Reader::readConstraint(const XMLNode& constraint, const ModelInstance& inst
     }
     if (out.bodyA == out.bodyB)
         throw ColladaError(what + " attaches a body to itself");
-    out.frameA = gmtl::Matrix44f(ColladaDocument::readTransform(reference, what + " ref_attachment"));
-    out.frameB = gmtl::Matrix44f(ColladaDocument::readTransform(attachment, what + " attachment"));
+    out.frameA = gmtl::Matrix44f(ColladaDocument::readTransform(reference, what + " ref_attachment", true));
+    out.frameB = gmtl::Matrix44f(ColladaDocument::readTransform(attachment, what + " attachment", true));
 
     const XMLNode* technique = constraint.getChild("technique_common");
     if (!technique)

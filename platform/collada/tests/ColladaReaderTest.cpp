@@ -230,6 +230,8 @@ std::vector<BadInput> badInputs()
          "target \"#q\" names no node"},
         {"bad boolean", one("<dynamic>maybe</dynamic>" + boxShape(1, 1, 1)), "not true or false"},
         {"zero rotation axis", one(boxShape(1, 1, 1, "<rotate>0 0 0 45</rotate>")), "zero axis"},
+        {"scaled shape", one(boxShape(1, 1, 1, "<scale>2 2 2</scale>")),
+         "only translate and rotate may place it"},
     };
 }
 
