@@ -109,7 +109,13 @@ TEST(Orientation, StraightUpOrDownPutsTheTurnInTheRoll)
                 const std::string where =
                     std::to_string(pitch) + ' ' + std::to_string(heading) + ' ' + std::to_string(roll);
                 EXPECT_NEAR(std::fabs(p), 90 * degree, 2e-2) << where;
-                // Whatever split of heading and roll comes back, it is the same orientation.
+                // Heading 0 before the turn to clockwise, so 2π; the counter-clockwise turn about the
+                // vertical is added to the roll looking up and taken from it looking down.
+                EXPECT_NEAR(h, 2 * M_PI, angleTolerance) << where;
+                const double counterClockwise = (360.0 - heading) * degree;
+                const double turn =
+                    pitch > 0 ? roll * degree + counterClockwise : roll * degree - counterClockwise;
+                EXPECT_NEAR(std::remainder(r - turn, 2 * M_PI), 0.0, angleTolerance) << where;
                 expectSameOrientation(toEuler(20, -30, h, p, r), e, where);
             }
 }
