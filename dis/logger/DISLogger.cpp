@@ -134,6 +134,9 @@ void DISLogger::updateRecord(const KDIS::KDataStream& pduStream, KDIS::PDU::Head
 void DISLogger::startPlayback(const std::string& fileName)
 {
     stopPlayback();
+    // A playback that ended by itself leaves a finished thread behind; it must be gone before the flag
+    // that keeps a player thread looping is set again.
+    joinFinishedThread();
     QUORVIS_LOG(loggerCategory, LEVEL_INFO, "startPlayback getting lock");
     OpenThreads::ScopedLock<OpenThreads::Mutex> lock(mutex);
     QUORVIS_LOG(loggerCategory, LEVEL_INFO, "startPlayback GOT lock");
@@ -171,7 +174,6 @@ void DISLogger::startPlayback(const std::string& fileName)
     stream.Clear();
     playerPlaying = true;
     QUORVIS_LOG(loggerCategory, LEVEL_INFO, "Starting logger playback thread");
-    joinFinishedThread();
     threadStarted = true;
     start();
 }
@@ -380,6 +382,7 @@ void DISLogger::updatePauseTime(bool start)
 
 void DISLogger::resetPlaybackTime()
 {
+    OpenThreads::ScopedLock<OpenThreads::Mutex> lock(mutex);
     pauseTotal = 0;
     pauseStart = 0;
     timeSinceStart = 0.0;
