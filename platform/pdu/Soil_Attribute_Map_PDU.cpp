@@ -44,6 +44,11 @@ void Soil_Attribute_Map_PDU::DecodeBody(KDataStream& stream, std::size_t bodyLen
     if (segmentLengths.size() != segments)
         throw KException("soil page announces " + std::to_string(segments) + " segments but carries " +
                          std::to_string(segmentLengths.size()) + " segment lengths");
+    if (attributeTypes.size() != numAttributes || attributeValues.size() != segments * numAttributes)
+        throw KException("soil page of " + std::to_string(segments) + " segments and " +
+                         std::to_string(unsigned(numAttributes)) + " attributes carries " +
+                         std::to_string(attributeValues.size()) + " values of " +
+                         std::to_string(attributeTypes.size()) + " types");
 }
 
 } // namespace PDU

@@ -2,9 +2,9 @@
 //   36 number of attributes u8, 3 pad bytes   40 maximum segment mass u32   44 maximum segment length u32
 //   48 south-west corner f64 x 3   72 north-west vector f32 x 3   84 south-east vector f32 x 3
 //   96 four lists, each a u32 count and its items padded to a multiple of 4 bytes: segment counts (u8, one
-//      per post), segment lengths (u16, one per segment), attribute values (u8), attribute types (u8).
-// Decoding refuses a page whose segment counts are not one per post or whose segment lengths do not add up
-// to the segments the counts announce.
+//      per post, row-major), segment lengths (u16, one per segment, top first), attribute values (u8, the
+//      number of attributes per segment) and attribute types (u8, one per attribute).
+// Decoding refuses a page whose lists do not have those sizes.
 #pragma once
 
 #include "platform/pdu/Terrain_Page_PDU.h"
