@@ -180,6 +180,10 @@ ColladaBody Reader::readBody(const XMLNode& rigidBody, const XMLNode& node, cons
         }
     }
     body.mass = readBool(technique, "dynamic", what, true) ? float(mass) : 0.0f;
+    // A plane is unbounded and has no inertia: only a body that never moves can have one.
+    for (const ColladaShape& shape : body.shapes)
+        if (body.mass > 0.0f && shape.geometry->getType() == dynamics::DynamicsShapeType::PLANE)
+            throw ColladaError(what + " moves but has a plane shape, which only static bodies may have");
     readMaterial(technique, what, body);
 
     // Bodies are rigid: a scaled node keeps its rotation and position only.

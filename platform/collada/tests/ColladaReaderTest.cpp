@@ -49,7 +49,7 @@ TEST(ColladaReaderTest, ReadsEveryShapeKindInFileOrderWithItsTransform)
         "<geometry id=\"hull\"><convex_mesh convex_hull_of=\"#points\"/></geometry>"
         "</library_geometries>";
     const std::string shapes =
-        "<mass>5</mass>" + boxShape(1, 2, 3) +
+        "<dynamic>false</dynamic>" + boxShape(1, 2, 3) +
         "<shape><sphere><radius>0.5</radius></sphere><translate>1 2 3</translate>"
         "<rotate>0 0 1 90</rotate></shape>"
         "<shape><cylinder><height>2</height><radius>0.25 0.25</radius></cylinder></shape>"
@@ -230,6 +230,8 @@ std::vector<BadInput> badInputs()
          "target \"#q\" names no node"},
         {"bad boolean", one("<dynamic>maybe</dynamic>" + boxShape(1, 1, 1)), "not true or false"},
         {"zero rotation axis", one(boxShape(1, 1, 1, "<rotate>0 0 0 45</rotate>")), "zero axis"},
+        {"moving plane", one("<mass>1</mass><shape><plane><equation>0 0 1 0</equation></plane></shape>"),
+         "only static bodies"},
         {"scaled shape", one(boxShape(1, 1, 1, "<scale>2 2 2</scale>")),
          "only translate and rotate may place it"},
     };
