@@ -14,6 +14,9 @@ QUORVIS_REGISTER_COMPONENT(RigidBodyComponent);
 
 RigidBodyComponent::~RigidBodyComponent()
 {
+    // Detached while still whole, so the agent stops remembering it as its rigid body.
+    if (AgentNode* agent = getAgentNode())
+        agent->removeComponent(this);
     destroyBody(body);
 }
 
