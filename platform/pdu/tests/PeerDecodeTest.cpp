@@ -187,7 +187,9 @@ TEST(PeerDecode, OpenDisReadsTheFieldsWeSet)
 TEST(PeerDecode, WeReadWhatOpenDisEncodes)
 {
     const auto pdus = peer::openDisEncode();
-    ASSERT_EQ(pdus.size(), 4u);
+    // open-dis writes Event Report-R's event type in 16 bits and cannot encode Environmental Process:
+    // neither is in this direction.
+    ASSERT_EQ(pdus.size(), 6u);
     UTILS::PDU_Factory factory;
     auto decode = [&](std::size_t i)
     { return factory.Decode(reinterpret_cast<const KOCTET*>(pdus[i].data()), pdus[i].size()); };
@@ -227,6 +229,23 @@ TEST(PeerDecode, WeReadWhatOpenDisEncodes)
     ASSERT_NE(stop, nullptr);
     EXPECT_EQ(stop->GetReason(), 1);
     EXPECT_EQ(stop->GetRequestID(), 10u);
+
+    auto arr = decode(4);
+    auto* request = dynamic_cast<Action_Request_R_PDU*>(arr.get());
+    ASSERT_NE(request, nullptr);
+    EXPECT_EQ(request->GetOriginatingEntityID(), DATA_TYPE::EntityIdentifier(5, 0, 0));
+    EXPECT_EQ(request->GetReceivingEntityID(), DATA_TYPE::EntityIdentifier(0, 65535, 0));
+    EXPECT_EQ(request->GetRequiredReliabilityService(), 1);
+    EXPECT_EQ(request->GetRequestID(), 11u);
+    EXPECT_EQ(request->GetActionID(), 22u);
+
+    auto resp = decode(5);
+    auto* response = dynamic_cast<Action_Response_PDU*>(resp.get());
+    ASSERT_NE(response, nullptr);
+    EXPECT_EQ(response->GetOriginatingEntityID(), DATA_TYPE::EntityIdentifier(0, 0, 3));
+    EXPECT_EQ(response->GetReceivingEntityID(), DATA_TYPE::EntityIdentifier(4, 0, 0));
+    EXPECT_EQ(response->GetRequestID(), 33u);
+    EXPECT_EQ(response->GetRequestStatus(), 4u);
 }
 
 } // namespace

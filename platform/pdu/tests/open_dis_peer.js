@@ -100,6 +100,23 @@ function encode() {
   sf.frozenBehavior = 0;
   sf.requestID = 10;
   emit(sf);
+
+  const arr = new dis.ActionRequestReliablePdu();
+  arr.exerciseID = 12;
+  arr.originatingEntityID.siteID = 5;
+  arr.receivingEntityID.applicationID = 65535;
+  arr.requiredReliabilityService = 1;
+  arr.requestID = 11;
+  arr.actionID = 22;
+  emit(arr);
+
+  const response = new dis.ActionResponsePdu();
+  response.exerciseID = 12;
+  response.originatingEntityID.entityID = 3;
+  response.receivingEntityID.siteID = 4;
+  response.requestID = 33;
+  response.requestStatus = 4;
+  emit(response);
 }
 
 if (process.argv[2] === 'decode') decode();
