@@ -267,8 +267,16 @@ void CreatePagedLODVisitor::postProcess(osg::Node* node)
 {
     if (optimize)
     {
+        // Texture atlases exist only in memory, and the files are written without textures: an atlas
+        // would leave the model pointing at images that were never saved.
+        using O = osgUtil::Optimizer;
+        const unsigned int options = O::REMOVE_REDUNDANT_NODES | O::REMOVE_LOADED_PROXY_NODES |
+                                     O::COMBINE_ADJACENT_LODS | O::SHARE_DUPLICATE_STATE | O::MERGE_GEOMETRY |
+                                     O::CHECK_GEOMETRY | O::MAKE_FAST_GEOMETRY | O::COPY_SHARED_NODES |
+                                     O::OPTIMIZE_TEXTURE_SETTINGS | O::MERGE_GEODES |
+                                     O::STATIC_OBJECT_DETECTION;
         osgUtil::Optimizer optimizer;
-        optimizer.optimize(node, 111358);
+        optimizer.optimize(node, options);
     }
     if (smooth)
     {

@@ -8,6 +8,7 @@
 #include <osg/LOD>
 #include <osg/PagedLOD>
 #include <osg/ProxyNode>
+#include <osg/Texture2D>
 #include <osgDB/FileNameUtils>
 #include <osgDB/ReadFile>
 #include <osgDB/Registry>
@@ -233,6 +234,44 @@ TEST(CreatePagedLODVisitor, CyclicReferencesEndWithAnError)
     EXPECT_EQ(collect<osg::PagedLOD>(*a).size(), 1u); // b is paged; b's way back to a and to itself is not
     EXPECT_EQ(log.at(quorvis::logging::LEVEL_ERROR).size(), 2u);
     EXPECT_TRUE(fs::exists("b.ive"));
+}
+
+TEST(CreatePagedLODVisitor, WrittenTilesKeepTheirTextureFiles)
+{
+    ScratchDirectory scratch;
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    for (int i = 0; i < 2; ++i)
+    {
+        osg::ref_ptr<osg::Image> image = new osg::Image;
+        image->allocateImage(16, 16, 1, GL_RGB, GL_UNSIGNED_BYTE);
+        std::fill(image->data(), image->data() + image->getTotalSizeInBytes(),
+                  static_cast<unsigned char>(40 + 100 * i));
+        const std::string file = "texture" + std::to_string(i) + ".png";
+        ASSERT_TRUE(osgDB::writeImageFile(*image, file));
+        osg::ref_ptr<osg::Geode> geode = makeQuadGeode(osg::Vec3(2.0f * i, 0, 0));
+        geode->getOrCreateStateSet()->setTextureAttributeAndModes(
+            0, new osg::Texture2D(osgDB::readRefImageFile(file)));
+        root->addChild(geode);
+    }
+    ASSERT_TRUE(osgDB::writeNodeFile(*root, "textured.flt"));
+
+    osg::ref_ptr<CreatePagedLODVisitor> visitor = new CreatePagedLODVisitor;
+    ASSERT_NE(quietly(*visitor, "textured.flt", "textured.ive"), nullptr);
+    osg::ref_ptr<osg::Node> written = osgDB::readRefNodeFile("textured.ive");
+    ASSERT_NE(written, nullptr);
+    int textures = 0;
+    for (osg::Geode* geode : collect<osg::Geode>(*written))
+        for (osg::StateSet* state : {geode->getStateSet(), geode->getDrawable(0)->getStateSet()})
+            if (state)
+                if (auto* texture = dynamic_cast<osg::Texture*>(
+                        state->getTextureAttribute(0, osg::StateAttribute::TEXTURE)))
+                {
+                    ++textures;
+                    ASSERT_NE(texture->getImage(0), nullptr);
+                    EXPECT_TRUE(fs::exists(texture->getImage(0)->getFileName()))
+                        << texture->getImage(0)->getFileName();
+                }
+    EXPECT_GE(textures, 1);
 }
 
 TEST(CreatePagedLODVisitor, UnreadableInputIsReportedOnce)
