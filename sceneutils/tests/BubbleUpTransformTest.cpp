@@ -2,6 +2,7 @@
 #include "sceneutils/tests/LogCapture.h"
 #include "sceneutils/tests/SceneFixtures.h"
 
+#include <osg/Billboard>
 #include <osg/LOD>
 #include <osg/MatrixTransform>
 #include <osg/PositionAttitudeTransform>
@@ -180,4 +181,21 @@ TEST(BubbleUpTransform, GraphCentreAndFarthestGeodeDecideDifferently)
     BubbleUpTransform().createMatrixForGeodes(forGeodes, 1000.0, geodeResult);
     EXPECT_EQ(graphResult, untouched);
     EXPECT_EQ(geodeResult, osg::Matrixd::translate(c));
+}
+
+TEST(BubbleUpTransform, BillboardsMoveTheirPositionsNotTheirDrawables)
+{
+    osg::ref_ptr<osg::Group> group = new osg::Group;
+    osg::ref_ptr<osg::Billboard> billboard = new osg::Billboard;
+    billboard->setAxis(osg::Vec3(0, 0, 1));
+    billboard->addDrawable(makeQuad(osg::Vec3(-0.5f, -0.5f, 0)), osg::Vec3(6000, 0, 0));
+    group->addChild(billboard);
+    const osg::Vec3 c = group->getBound().center();
+
+    osg::ref_ptr<osg::Node> top = BubbleUpTransform().createTransformForGraph(group, 1000.0);
+
+    expectNear(billboard->getPosition(0), osg::Vec3(6000, 0, 0) - c);
+    expectNear(verticesOf(*billboard)[0], osg::Vec3(-0.5f, -0.5f, 0));
+    expectNear(billboard->getAxis(), osg::Vec3(0, 0, 1));
+    expectNear(static_cast<osg::MatrixTransform*>(top.get())->getMatrix().getTrans(), c);
 }

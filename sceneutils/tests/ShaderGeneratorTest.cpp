@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <thread>
 
 using quorvis::sceneutils::ShaderGenerator;
 using quorvis::sceneutils::test::LogCapture;
@@ -400,4 +401,35 @@ TEST(ShaderGenerator, NonIntegerUnitUniformIsReportedAndIgnored)
     EXPECT_THAT(err,
                 ::testing::EndsWith("Unable to get the texture unit\ntype = float\nget num internal = 1\n"));
     EXPECT_EQ(programName(scene.geometry->getStateSet()), "shader_t01_lighting");
+}
+
+TEST(ShaderGenerator, RunsFromSeveralThreadsAreSerialised)
+{
+    constexpr int threadCount = 4, scenesPerThread = 25;
+    std::vector<std::vector<Scene>> scenes(threadCount);
+    for (std::vector<Scene>& own : scenes)
+        own.resize(scenesPerThread); // each a scene of its own (copies would share nodes)
+    for (int t = 0; t < threadCount; ++t)
+        for (Scene& scene : scenes[t])
+            addTextures(scene.drawableState(), {static_cast<unsigned int>(t)});
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                for (Scene& scene : scenes[t])
+                    generator().process(scene.root.get(), false, t % 2 == 0, false, true);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < threadCount; ++t)
+    {
+        const std::string key = "shader_t" + std::to_string(t) + (t % 2 == 0 ? "_lighting" : "") + "_fog";
+        const osg::Program* shared = programOf(scenes[t][0].geometry->getStateSet());
+        for (Scene& scene : scenes[t])
+        {
+            EXPECT_EQ(programName(scene.geometry->getStateSet()), key);
+            EXPECT_EQ(programOf(scene.geometry->getStateSet()), shared);
+        }
+    }
 }
