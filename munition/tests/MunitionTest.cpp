@@ -184,7 +184,7 @@ TEST_F(MunitionTables, MissingFilesGiveDefaults)
 TEST_F(MunitionTables, ShippedTablesLoad)
 {
     const std::filesystem::path shipped =
-        std::filesystem::path(std::getenv("QUORVIS_SOURCE_DIR")) / "munition/tables";
+        std::filesystem::path(std::getenv("QUORVIS_SOURCE_DIR")) / "assets/visualizers/munitions";
     for (const char* name : {"munitionTypeEnum.xml", "tarnelMunitionTypeMappings.xml"})
         std::filesystem::copy_file(shipped / name, root / "assets/visualizers/munitions" / name);
     auto* manager = MunitionManager::instance();
