@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 using namespace quorvis::sceneutils;
 using namespace quorvis::sceneutils::test;
 
@@ -57,6 +59,23 @@ Totals totalsOf(osg::Node& node)
     Totals totals;
     node.accept(totals);
     return totals;
+}
+
+// Every node under `group`, the group itself excluded.
+std::vector<osg::Node*> allNodesUnder(osg::Group& group)
+{
+    struct All : osg::NodeVisitor
+    {
+        All() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Node& node) override
+        {
+            nodes.push_back(&node);
+            traverse(node);
+        }
+        std::vector<osg::Node*> nodes;
+    } all;
+    group.traverse(all);
+    return all.nodes;
 }
 
 void expectSameBox(const osg::BoundingBox& a, const osg::BoundingBox& b, float tolerance = 1e-3f)
@@ -308,4 +327,73 @@ TEST(OptimizeBatches, RenderedFrameIsUnchanged)
         }
     EXPECT_GT(drawn, 500);
     EXPECT_EQ(differing, 0);
+}
+
+TEST(OptimizeBatches, SharedGeodeGetsOneCopyPerExtraParent)
+{
+    osg::ref_ptr<osg::Group> root = new osg::Group;
+    osg::ref_ptr<osg::Geode> shared = makeQuadGeode(osg::Vec3());
+    std::vector<osg::ref_ptr<osg::MatrixTransform>> holders;
+    for (int i = 0; i < 3; ++i)
+    {
+        osg::ref_ptr<osg::MatrixTransform> holder =
+            new osg::MatrixTransform(osg::Matrix::translate(5.0 * i, 0, 0));
+        holder->setDataVariance(osg::Object::DYNAMIC); // left in place by the optimiser
+        holder->addChild(shared);
+        root->addChild(holder);
+        holders.push_back(holder);
+    }
+    const osg::BoundingBox before = worldBox(*root);
+    OptimizeBatches().process(root.get());
+
+    expectSameBox(worldBox(*root), before);
+    EXPECT_EQ(holders[0]->getChild(0), shared.get());
+    EXPECT_EQ(shared->getNumParents(), 1u);
+    for (int i = 1; i < 3; ++i)
+    {
+        ASSERT_EQ(holders[i]->getNumChildren(), 1u);
+        EXPECT_NE(holders[i]->getChild(0), shared.get());
+        EXPECT_NE(holders[i]->getChild(0)->asGeode()->getDrawable(0), shared->getDrawable(0));
+    }
+}
+
+TEST(OptimizeBatches, UnspatialisingCollapsesNestedSmallGroupsOnlyWithARadius)
+{
+    auto build = []
+    {
+        osg::ref_ptr<osg::Group> root = new osg::Group;
+        osg::ref_ptr<osg::MatrixTransform> holder = new osg::MatrixTransform;
+        holder->setDataVariance(osg::Object::DYNAMIC);
+        osg::ref_ptr<osg::Group> outer = new osg::Group;
+        for (int i = 0; i < 2; ++i)
+        {
+            osg::ref_ptr<osg::Group> inner = new osg::Group;
+            inner->addChild(makeQuadGeode(osg::Vec3(3.0f * i, 0, 0)));
+            inner->addChild(makeQuadGeode(osg::Vec3(3.0f * i, 2, 0)));
+            outer->addChild(inner);
+        }
+        holder->addChild(outer);
+        root->addChild(holder);
+        return std::make_pair(root, holder);
+    };
+    auto plainGroupsUnder = [](osg::Group& group)
+    {
+        std::size_t count = 0;
+        for (osg::Node* node : allNodesUnder(group))
+            count += typeid(*node) == typeid(osg::Group);
+        return count;
+    };
+    for (double radius : {0.0, 1000.0})
+    {
+        auto [root, holder] = build();
+        const osg::BoundingBox before = worldBox(*root);
+        OptimizeBatches optimizer;
+        optimizer.setUnspatializeRadius(radius);
+        optimizer.process(root.get());
+        expectSameBox(worldBox(*root), before);
+        if (radius > 0.0)
+            EXPECT_EQ(plainGroupsUnder(*holder), 0u);
+        else
+            EXPECT_EQ(plainGroupsUnder(*holder), 3u);
+    }
 }
