@@ -1,6 +1,8 @@
 // Builds the rigid bodies and constraints of a Collada physics model through a physics world.
 #pragma once
 
+#include "platform/gmtl/Matrix.h"
+
 #include <string>
 #include <vector>
 
@@ -15,9 +17,14 @@ class DynamicsWorld;
 namespace quorvis::dynamics_utils
 {
 
-/// The bodies and joints it makes are handed out (getRigidBody, getConstraint) and owned by whoever takes
-/// them; the collision shapes stay owned by the converter's model and live as long as the bodies may (they
-/// are released at process end). The converter's lifetime is only that of one load.
+/// Reads the COLLADA 1.4.1 physics subset: the physics scene's rigid-body instances bound to visual nodes
+/// (placed where the node is), their mass and box, sphere, cylinder, capsule (as a hull) and convex-mesh
+/// shapes in document order, and the rigid constraints between them. A constraint whose linear axes are
+/// locked and which has one free angle becomes a revolute joint about that axis, one with only a free
+/// linear axis a prismatic joint along it, one with springs a spring joint, any other a six-degree-of-freedom
+/// joint. The bodies and joints it makes are handed out (getRigidBody, getConstraint) and owned by whoever
+/// takes them; nothing is added to the world. The collision shapes are kept by this library for the life of
+/// the process, since bodies may outlive every converter.
 class ColladaConverter
 {
 public:
@@ -27,7 +34,9 @@ public:
     ColladaConverter(const ColladaConverter&) = delete;
     ColladaConverter& operator=(const ColladaConverter&) = delete;
 
-    /// Reads the file; false (with an error logged) when it cannot be read or is not a physics model.
+    /// Reads the file and makes its bodies and joints; false, with an error naming the file and the element,
+    /// when it cannot be read, is not COLLADA or holds an unusable physics element; nothing is then made.
+    /// A file without a physics scene loads with no bodies.
     virtual bool load(const char* path);
 
     int getNumRigidBodies() const;
@@ -39,6 +48,9 @@ public:
     const std::string& getConstraintName(int index) const;
 
 protected:
+    /// Where the model is placed in the world; the identity here.
+    virtual gmtl::Matrix44d getPlacement() const;
+
     dynamics::DynamicsWorld* world;
     std::vector<std::pair<dynamics::DynamicsBody*, std::string>> bodies;
     std::vector<std::pair<dynamics::DynamicsJoint*, std::string>> constraints;

@@ -14,6 +14,9 @@ public:
 
     const gmtl::Matrix44d& getTransform() const { return transform; }
 
+protected:
+    gmtl::Matrix44d getPlacement() const override { return transform; }
+
 private:
     gmtl::Matrix44d transform;
 };

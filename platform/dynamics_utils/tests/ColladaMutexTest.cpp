@@ -16,7 +16,8 @@ TEST(ColladaMutex, ExcludesOtherThreadsAndLetsItsHolderLockAgain)
 {
     std::atomic<int> inside{0};
     std::atomic<int> overlaps{0};
-    auto work = [&] {
+    auto work = [&]
+    {
         for (int i = 0; i < 200; ++i)
         {
             ColladaMutex::lock();

@@ -1,8 +1,8 @@
 // Creating the physics world from a library found by name.
+#include "platform/dynamics_utils/DynamicsApiLoader.h"
 #include "dynamics/DynamicsWorld.h"
 #include "logging/LogListener.h"
 #include "logging/Logger.h"
-#include "platform/dynamics_utils/DynamicsApiLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,9 @@ TEST(DynamicsApiLoader, FailuresAnswerNullAndSayWhy)
         const char* library;
         const char* message;
     };
-    for (const Case& c : {Case{"quorvis_no_such_physics", "Cannot load the physics library quorvis_no_such_physics"},
-                          Case{"quorvis_logging", "The physics library quorvis_logging has no createDynamicsWorld"}})
+    for (const Case& c :
+         {Case{"quorvis_no_such_physics", "Cannot load the physics library quorvis_no_such_physics"},
+          Case{"quorvis_logging", "The physics library quorvis_logging has no createDynamicsWorld"}})
     {
         Errors errors;
         EXPECT_EQ(DynamicsApiLoader::createDynamicsWorld(c.library, 0, 0, 0), nullptr) << c.library;
