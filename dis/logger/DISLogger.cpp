@@ -91,18 +91,23 @@ void DISLogger::stopRecording()
     if (recorder)
     {
         recordTime = 0;
-        try
-        {
-            recorder->Save();
-        }
-        catch (const KDIS::KException& e)
-        {
-            QUORVIS_LOG(loggerCategory, LEVEL_ERROR, "Saving the recording failed: " << e.what());
-        }
-        recorder.reset();
-        recording = false;
+        saveAndCloseRecorder();
     }
     QUORVIS_LOG(loggerCategory, LEVEL_INFO, "Stopped recording");
+}
+
+void DISLogger::saveAndCloseRecorder()
+{
+    try
+    {
+        recorder->Save();
+    }
+    catch (const KDIS::KException& e)
+    {
+        QUORVIS_LOG(loggerCategory, LEVEL_ERROR, "Saving the recording failed: " << e.what());
+    }
+    recorder.reset();
+    recording = false;
 }
 
 void DISLogger::updateRecord(const KDIS::KDataStream& pduStream, KDIS::PDU::Header* header)
@@ -146,18 +151,13 @@ void DISLogger::startPlayback(const std::string& fileName)
     {
         // Saved, not dropped: a playback must not cost the recording in progress.
         QUORVIS_LOG(loggerCategory, LEVEL_INFO, "startPlayback saving and closing recorder");
-        try
-        {
-            recorder->Save();
-        }
-        catch (const KDIS::KException& e)
-        {
-            QUORVIS_LOG(loggerCategory, LEVEL_ERROR, "Saving the recording failed: " << e.what());
-        }
-        recorder.reset();
-        recording = false;
+        saveAndCloseRecorder();
     }
     startTime = ticks();
+    // Pause time from before this playback is none of its business: a logger left paused starts this
+    // playback paused from its first tick, so that unpausing plays it from its start.
+    pauseTotal = 0;
+    pauseStart = paused ? startTime.load() : 0u;
     try
     {
         player = std::make_unique<KDIS::UTILS::DIS_Logger_Playback>(fileName, 0);
@@ -364,7 +364,9 @@ void DISLogger::pause()
 
 void DISLogger::unpause()
 {
-    paused = false;
+    // Unpausing a logger that is not paused has no pause to end; counting one would throw the clock off.
+    if (!paused.exchange(false))
+        return;
     pauseTotal = pauseTotal + (ticks() - pauseStart);
     pauseStart = 0;
 }

@@ -51,14 +51,17 @@ public:
     // `header` serves only the DEBUG message. Called by the receive thread.
     void updateRecord(const KDIS::KDataStream& stream, KDIS::PDU::Header* header);
 
-    // Plays `fileName` from its start on the player thread; a recording in progress is saved first.
+    // Plays `fileName` from its start on the player thread; a recording in progress is saved first. A
+    // paused logger starts the playback paused.
     void startPlayback(const std::string& fileName);
     // Stops the playback and waits for the player thread.
     void stopPlayback();
     // One playback step: sends every entry that is due, in file order.
     void updatePlayback();
 
+    // Holds the playback clock; a second pause restarts the held time from now.
     void pause();
+    // Lets the clock run again, the paused time left out; does nothing when not paused.
     void unpause();
     void resetPlaybackTime();
 
@@ -80,6 +83,8 @@ private:
     bool isMyEntity(const KDIS::PDU::Entity_State_PDU* pdu) const;
     // Clears the playback state; the caller holds the mutex.
     void closePlayer();
+    // Saves the open recording (a failure is logged) and closes it; the caller holds the mutex.
+    void saveAndCloseRecorder();
     void rescale(KDIS::PDU::Entity_State_PDU& pdu, float factor) const;
     void send(const KDIS::KDataStream& stream);
     void joinFinishedThread();

@@ -225,6 +225,38 @@ TEST_F(DISLoggerTest, PauseDelaysLaterEntries)
     waitForEnd(logger);
 }
 
+// A logger left paused starts its next playback paused; once unpaused, that playback keeps its schedule
+// from the unpause on, whether the pause began before any playback or during an earlier one.
+TEST_F(DISLoggerTest, PlaybackStartedWhilePausedKeepsItsScheduleAfterUnpause)
+{
+    for (bool pausedDuringEarlierPlayback : {false, true})
+    {
+        SCOPED_TRACE(pausedDuringEarlierPlayback ? "paused during an earlier playback" : "paused before");
+        DISLogger logger;
+        logger.setSubnet("127.0.0.1", receiver.port());
+        if (pausedDuringEarlierPlayback)
+        {
+            logger.startPlayback(recording("long.log", {{0, stop(1).Encode()}, {5000, stop(2).Encode()}}));
+            Datagram first;
+            ASSERT_TRUE(receiver.receive(first, 1000));
+            logger.pause();
+            logger.stopPlayback();
+        }
+        else
+            logger.pause();
+        std::this_thread::sleep_for(50ms);
+        logger.startPlayback(recording("paused.log", {{0, stop(3).Encode()}, {100, stop(4).Encode()}}));
+        EXPECT_TRUE(receiver.receiveAll(1, 150).empty()) << "sent while paused";
+        const auto unpaused = std::chrono::system_clock::now();
+        logger.unpause();
+        // A second unpause has no pause to end and leaves the clock alone.
+        logger.unpause();
+        const auto got = receiver.receiveAll(2, 2000);
+        expectSchedule(got, unpaused, {0, 100});
+        waitForEnd(logger);
+    }
+}
+
 TEST_F(DISLoggerTest, RecordingKeepsReceivedBytesAndTheirTimes)
 {
     const std::string path = file("recorded.log");
