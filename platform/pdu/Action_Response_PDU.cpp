@@ -25,16 +25,7 @@ void Action_Response_PDU::DecodeBody(KDataStream& stream, std::size_t)
     datums.Decode(stream);
 }
 
-} // namespace PDU
-} // namespace KDIS
-
-namespace KDIS
-{
-namespace PDU
-{
-
-Action_Response_PDU::Action_Response_PDU(const Action_Request_PDU& request,
-                                         DATA_TYPE::ENUMS::RequestStatus status)
+Action_Response_PDU::Action_Response_PDU(const Action_Request_PDU& request, RequestStatus status)
     : Action_Response_PDU()
 {
     originatingID = request.GetReceivingEntityID();

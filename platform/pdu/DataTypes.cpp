@@ -1,5 +1,7 @@
 #include "platform/pdu/DataTypes.h"
 
+#include "platform/pdu/DecodeChecks.h"
+
 #include <chrono>
 #include <sstream>
 
@@ -151,6 +153,28 @@ void ArticulationParameters::Encode(KDataStream& stream) const
 void ArticulationParameters::Decode(KDataStream& stream)
 {
     stream >> designator >> changeIndicator >> attachmentID >> typeVariant >> value;
+}
+
+KUINT8 ArticulationParameters::CountOf(const std::vector<ArticulationParameters>& list, const char* pdu)
+{
+    if (list.size() > 255)
+        throw KException(std::string(pdu) + " PDU with more than 255 articulation parameters");
+    return KUINT8(list.size());
+}
+
+void ArticulationParameters::EncodeList(KDataStream& stream, const std::vector<ArticulationParameters>& list)
+{
+    for (const auto& p : list)
+        p.Encode(stream);
+}
+
+void ArticulationParameters::DecodeList(KDataStream& stream, KUINT8 count,
+                                        std::vector<ArticulationParameters>& list)
+{
+    checkCountFits(count, 16, stream, "articulation parameter");
+    list.assign(count, ArticulationParameters());
+    for (auto& p : list)
+        p.Decode(stream);
 }
 
 void BurstDescriptor::Encode(KDataStream& stream) const

@@ -279,6 +279,13 @@ public:
 
     void Encode(KDataStream& stream) const;
     void Decode(KDataStream& stream);
+
+    // A PDU's list carries its count in one byte: throws for more than 255 parameters.
+    static KUINT8 CountOf(const std::vector<ArticulationParameters>& list, const char* pdu);
+    static void EncodeList(KDataStream& stream, const std::vector<ArticulationParameters>& list);
+    // Reads `count` parameters; throws, reading nothing, when the stream holds fewer.
+    static void DecodeList(KDataStream& stream, KUINT8 count, std::vector<ArticulationParameters>& list);
+
     bool operator==(const ArticulationParameters& o) const
     {
         return designator == o.designator && changeIndicator == o.changeIndicator &&

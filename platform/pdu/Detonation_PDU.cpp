@@ -1,7 +1,5 @@
 #include "platform/pdu/Detonation_PDU.h"
 
-#include "platform/pdu/DecodeChecks.h"
-
 namespace KDIS
 {
 namespace PDU
@@ -12,8 +10,7 @@ Detonation_PDU::Detonation_PDU() : Header(Detonation_PDU_Type, Warfare) {}
 
 void Detonation_PDU::EncodeBody(KDataStream& stream) const
 {
-    if (parameters.size() > 255)
-        throw KException("Detonation PDU with more than 255 articulation parameters");
+    const KUINT8 count = DATA_TYPE::ArticulationParameters::CountOf(parameters, "Detonation");
     firingID.Encode(stream);
     targetID.Encode(stream);
     munitionID.Encode(stream);
@@ -22,9 +19,8 @@ void Detonation_PDU::EncodeBody(KDataStream& stream) const
     location.Encode(stream);
     burst.Encode(stream);
     entityLocation.Encode(stream);
-    stream << result << KUINT8(parameters.size()) << KUINT16(0);
-    for (const auto& p : parameters)
-        p.Encode(stream);
+    stream << result << count << KUINT16(0);
+    DATA_TYPE::ArticulationParameters::EncodeList(stream, parameters);
 }
 
 void Detonation_PDU::DecodeBody(KDataStream& stream, std::size_t bodyLength)
@@ -42,10 +38,7 @@ void Detonation_PDU::DecodeBody(KDataStream& stream, std::size_t bodyLength)
     burst.Decode(stream);
     entityLocation.Decode(stream);
     stream >> result >> count >> padding;
-    checkCountFits(count, 16, stream, "articulation parameter");
-    parameters.assign(count, DATA_TYPE::ArticulationParameters());
-    for (auto& p : parameters)
-        p.Decode(stream);
+    DATA_TYPE::ArticulationParameters::DecodeList(stream, count, parameters);
 }
 
 } // namespace PDU

@@ -1,7 +1,5 @@
 #include "platform/pdu/Entity_State_PDU.h"
 
-#include "platform/pdu/DecodeChecks.h"
-
 namespace KDIS
 {
 namespace PDU
@@ -12,10 +10,9 @@ Entity_State_PDU::Entity_State_PDU() : Header(Entity_State_PDU_Type, Entity_Info
 
 void Entity_State_PDU::EncodeBody(KDataStream& stream) const
 {
-    if (parameters.size() > 255)
-        throw KException("Entity State PDU with more than 255 articulation parameters");
+    const KUINT8 count = DATA_TYPE::ArticulationParameters::CountOf(parameters, "Entity State");
     entityID.Encode(stream);
-    stream << forceID << KUINT8(parameters.size());
+    stream << forceID << count;
     entityType.Encode(stream);
     altEntityType.Encode(stream);
     linearVelocity.Encode(stream);
@@ -25,8 +22,7 @@ void Entity_State_PDU::EncodeBody(KDataStream& stream) const
     deadReckoning.Encode(stream);
     marking.Encode(stream);
     stream << capabilities;
-    for (const auto& p : parameters)
-        p.Encode(stream);
+    DATA_TYPE::ArticulationParameters::EncodeList(stream, parameters);
 }
 
 void Entity_State_PDU::DecodeBody(KDataStream& stream, std::size_t bodyLength)
@@ -45,10 +41,7 @@ void Entity_State_PDU::DecodeBody(KDataStream& stream, std::size_t bodyLength)
     deadReckoning.Decode(stream);
     marking.Decode(stream);
     stream >> capabilities;
-    checkCountFits(count, 16, stream, "articulation parameter");
-    parameters.assign(count, DATA_TYPE::ArticulationParameters());
-    for (auto& p : parameters)
-        p.Decode(stream);
+    DATA_TYPE::ArticulationParameters::DecodeList(stream, count, parameters);
 }
 
 } // namespace PDU
