@@ -1,11 +1,11 @@
 // Test doubles of the joint kinds: record the name of every call and answer what callers set.
 #pragma once
 
+#include "dynamics/DynamicsBody.h"
 #include "dynamics/DynamicsConeTwistJoint.h"
 #include "dynamics/DynamicsD6Joint.h"
 #include "dynamics/DynamicsPrismaticJoint.h"
 #include "dynamics/DynamicsRevoluteJoint.h"
-#include "dynamics/DynamicsBody.h"
 #include "platform/gmtl/Matrix.h"
 
 #include <map>
