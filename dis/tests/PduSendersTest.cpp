@@ -312,6 +312,21 @@ TEST(PduSendersOff, NothingGoesOutWithDISOff)
     DISInterface::kill();
 }
 
+// A receive port another socket holds cannot be bound: the endpoint says so and still sends.
+TEST(PduSendersBusyPort, BindFailureIsReportedAndSendingGoesOn)
+{
+    testsupport::LogCapture log({"dis"}, quorvis::logging::LEVEL_ERROR);
+    UdpPeer station, occupant;
+    auto* dis = distest::configureLoopback(station.port(), occupant.port());
+    EXPECT_TRUE(log.contains(quorvis::logging::LEVEL_ERROR, "Error connecting socket. Code:"));
+    EXPECT_NE(dis->getDISLogger(), nullptr);
+    dis->sendEntityStatePDU();
+    Datagram d;
+    ASSERT_TRUE(station.receive(d, 1000));
+    EXPECT_NE(distest::decodeAs<Entity_State_PDU>(d), nullptr);
+    DISInterface::kill();
+}
+
 // Every sender's PDU read by tshark's dissector (from a capture written with the recording format).
 TEST_F(PduSenders, TsharkDecodesEverySender)
 {
