@@ -81,9 +81,7 @@ gmtl::Vec3d DynamicTerrainManager::convertTerrainLocalToGcc(const gmtl::Vec3d& l
                                                             double& scale) const
 {
     const TerrainFrame f = frame();
-    const gmtl::Vec3d gdc = f.localToGdc(local);
-    convergence = f.convergence(gdc[0], gdc[1]);
-    scale = f.scale(local);
+    frameFactors(f, local, convergence, scale);
     return f.localToGcc(local);
 }
 
@@ -97,10 +95,16 @@ gmtl::Vec3d DynamicTerrainManager::convertGccToTerrainLocal(const gmtl::Vec3d& g
 {
     const TerrainFrame f = frame();
     const gmtl::Vec3d local = f.gccToLocal(gcc);
+    frameFactors(f, local, convergence, scale);
+    return local;
+}
+
+void DynamicTerrainManager::frameFactors(const TerrainFrame& f, const gmtl::Vec3d& local, double& convergence,
+                                         double& scale)
+{
     const gmtl::Vec3d gdc = f.localToGdc(local);
     convergence = f.convergence(gdc[0], gdc[1]);
     scale = f.scale(local);
-    return local;
 }
 
 gmtl::Vec3d DynamicTerrainManager::convertGdcToTerrainLocal(const gmtl::Vec3d& latLonHeight) const

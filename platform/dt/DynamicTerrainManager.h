@@ -59,6 +59,35 @@ public:
     /// Terrain-local in, (longitude, latitude, height) out.
     gmtl::Vec3d convertTerrainLocalToGdc(const gmtl::Vec3d& local) const;
 
+    /// The same six conversions answering into `out`, the form in which the terrain manager forwards its
+    /// own with the same arguments.
+    void convertTerrainLocalToGcc(const gmtl::Vec3d& local, gmtl::Vec3d& out) const
+    {
+        out = convertTerrainLocalToGcc(local);
+    }
+    void convertTerrainLocalToGcc(const gmtl::Vec3d& local, gmtl::Vec3d& out, double& convergence,
+                                  double& scale) const
+    {
+        out = convertTerrainLocalToGcc(local, convergence, scale);
+    }
+    void convertGccToTerrainLocal(const gmtl::Vec3d& gcc, gmtl::Vec3d& out) const
+    {
+        out = convertGccToTerrainLocal(gcc);
+    }
+    void convertGccToTerrainLocal(const gmtl::Vec3d& gcc, gmtl::Vec3d& out, double& convergence,
+                                  double& scale) const
+    {
+        out = convertGccToTerrainLocal(gcc, convergence, scale);
+    }
+    void convertGdcToTerrainLocal(const gmtl::Vec3d& latLonHeight, gmtl::Vec3d& out) const
+    {
+        out = convertGdcToTerrainLocal(latLonHeight);
+    }
+    void convertTerrainLocalToGdc(const gmtl::Vec3d& local, gmtl::Vec3d& out) const
+    {
+        out = convertTerrainLocalToGdc(local);
+    }
+
     /// Posts (columns, rows) of the height pages: the largest page a page record carries.
     std::array<uint32_t, 2> getMaxGridDim() const;
     /// Loose soil on a height post, 0 when the page does not exist.
@@ -67,6 +96,9 @@ public:
 private:
     DynamicTerrainManager();
     TerrainFrame frame() const;
+    /// Meridian convergence (degrees) and point scale of the frame at a terrain-local point.
+    static void frameFactors(const TerrainFrame& f, const gmtl::Vec3d& local, double& convergence,
+                             double& scale);
 
     static DynamicTerrainManager* _instance;
 

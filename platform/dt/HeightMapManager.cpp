@@ -8,7 +8,6 @@
 #include "platform/dt/PageGrid.h"
 #include "platform/dt/PostWorkspace.h"
 #include "platform/dt/SoilAttributeMapManager.h"
-#include "platform/dt/SoilAttributeMapUpdate.h"
 #include "platform/gmtl/VecOps.h"
 
 #include <algorithm>
@@ -214,27 +213,16 @@ gmtl::Vec3d HeightMapManager::toTerrainLocal(const DynamicTerrainPagePost& post)
            gmtl::Vec3d(post.column * double(postSpacing[0]), post.row * double(postSpacing[1]), 0.0);
 }
 
-namespace
-{
-std::array<gmtl::Vec3d, 4> localCorners(const gmtl::Vec3d& southWest, const gmtl::Vec3d& northWest,
-                                        const gmtl::Vec3d& southEast)
+std::array<gmtl::Vec3d, 4> HeightMapManager::getLocalCorners(const PageRecordFrame& update) const
 {
     const DynamicTerrainManager* terrain = DynamicTerrainManager::instance();
+    const gmtl::Vec3d& southWest = update.getOrigin();
+    const gmtl::Vec3d& northWest = update.getNorthWestVector();
+    const gmtl::Vec3d& southEast = update.getSouthEastVector();
     return {terrain->convertGccToTerrainLocal(southWest),
             terrain->convertGccToTerrainLocal(southWest + northWest),
             terrain->convertGccToTerrainLocal(southWest + northWest + southEast),
             terrain->convertGccToTerrainLocal(southWest + southEast)};
-}
-} // namespace
-
-std::array<gmtl::Vec3d, 4> HeightMapManager::getLocalCorners(const HeightMapUpdate& update) const
-{
-    return localCorners(update.getOrigin(), update.getNorthWestVector(), update.getSouthEastVector());
-}
-
-std::array<gmtl::Vec3d, 4> HeightMapManager::getLocalCorners(const SoilAttributeMapUpdate& update) const
-{
-    return localCorners(update.getOrigin(), update.getNorthWestVector(), update.getSouthEastVector());
 }
 
 TerrainModifiedResult HeightMapManager::pushDownTerrain(const TerrainModifier& modifier, bool testOnly)
@@ -506,16 +494,7 @@ void HeightMapManager::onHeightMapUpdateTerrainLocal(uint32_t columns, uint32_t 
 
 void HeightMapManager::updateHeightsTerrainLocal(HeightMapUpdate& update)
 {
-    // Corners come back from the geocentric round trip a little off the grid.
-    gmtl::Vec3d corner = update.getOrigin();
-    gmtl::Vec3d northWest = update.getNorthWestVector();
-    gmtl::Vec3d southEast = update.getSouthEastVector();
-    if (PageGrid::snapToPage(*this, corner, northWest, southEast))
-    {
-        update.setOrigin(corner);
-        update.setNorthWestVector(northWest);
-        update.setSouthEastVector(southEast);
-    }
+    update.snapToPage(*this);
     updateHeights(update);
 }
 

@@ -24,7 +24,6 @@ class HeightMap;
 class HeightMapFactory;
 class HeightSampler;
 class SoilAttributeMapManager;
-class SoilAttributeMapUpdate;
 
 /// Soil moves as volume: every operation keeps the sum of post heights times the post area (plus what a
 /// tool holds, less what was poured in) unchanged, up to float rounding of the stored heights.
@@ -113,10 +112,9 @@ public:
     /// Pours `volume` m^3 as a cone of `radius` around a terrain-local point (soil of the pour composition
     /// when attributes are enabled), then lets it settle.
     virtual void pour(const gmtl::Vec3d& position, double radius, float volume);
-    /// The four terrain-local corners (south-west, north-west, north-east, south-east) of an update whose
-    /// corner and vectors are geocentric, as received.
-    std::array<gmtl::Vec3d, 4> getLocalCorners(const HeightMapUpdate& update) const;
-    std::array<gmtl::Vec3d, 4> getLocalCorners(const SoilAttributeMapUpdate& update) const;
+    /// The four terrain-local corners (south-west, north-west, north-east, south-east) of a height or soil
+    /// update whose corner and vectors are geocentric, as received.
+    std::array<gmtl::Vec3d, 4> getLocalCorners(const PageRecordFrame& update) const;
     using DynamicTerrainPageManager::getLocalCorners;
 
     /// Terrain-local (x, y) of a page post, z 0.

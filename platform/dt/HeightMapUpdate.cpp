@@ -12,8 +12,8 @@ namespace dt
 HeightMapUpdate::HeightMapUpdate(uint32_t columns, uint32_t rows, const gmtl::Vec3d& southWestCorner,
                                  const gmtl::Vec3d& northWestVector, const gmtl::Vec3d& southEastVector,
                                  float scale, std::vector<uint16_t> heights)
-    : columns(columns), rows(rows), origin(southWestCorner), northWest(northWestVector),
-      southEast(southEastVector), scale(scale), heights(std::move(heights))
+    : PageRecordFrame(columns, rows, southWestCorner, northWestVector, southEastVector), scale(scale),
+      heights(std::move(heights))
 {
 }
 
@@ -36,15 +36,8 @@ float HeightMapUpdate::scaleFor(float maxAbsHeight)
 
 bool HeightMapUpdate::isValid() const
 {
-    if (columns < 2 || rows < 2 || heights.size() != std::size_t(columns) * rows)
-        return false;
-    if (!(scale > 0.0f) || !std::isfinite(scale))
-        return false;
-    for (unsigned k = 0; k < 3; ++k)
-        if (!std::isfinite(origin[k]) || !std::isfinite(northWest[k]) || !std::isfinite(southEast[k]))
-            return false;
-    const double cross = southEast[0] * northWest[1] - southEast[1] * northWest[0];
-    return std::isfinite(cross) && std::fabs(cross) > 1e-9;
+    return hasValidFrame() && heights.size() == std::size_t(columns) * rows && scale > 0.0f &&
+           std::isfinite(scale);
 }
 
 float HeightMapUpdate::getHeightFloat(uint32_t column, uint32_t row) const

@@ -1,6 +1,7 @@
 // A received (or recorded) height page in terrain-local terms, ready to be imported into pages.
 #pragma once
 
+#include "platform/dt/PageRecordFrame.h"
 #include "platform/gmtl/Vec.h"
 
 #include <cstdint>
@@ -11,9 +12,8 @@ namespace quorvis
 namespace dt
 {
 
-/// columns x rows encoded heights over the parallelogram corner + u * southEast + v * northWest,
-/// u, v in [0, 1]; post (c, r) sits at u = c / (columns - 1), v = r / (rows - 1).
-class HeightMapUpdate
+/// columns x rows encoded heights over the record's parallelogram (PageRecordFrame).
+class HeightMapUpdate : public PageRecordFrame
 {
 public:
     /// Code of height 0; codes run from 0 to 65535.
@@ -34,8 +34,6 @@ public:
     /// positive finite number and the vectors span an area.
     bool isValid() const;
 
-    uint32_t getNumColumns() const { return columns; }
-    uint32_t getNumRows() const { return rows; }
     float getScale() const { return scale; }
     const std::vector<uint16_t>& getHeights() const { return heights; }
     /// Decoded height of post (c, r); the caller keeps (c, r) inside the grid of a valid update.
@@ -43,19 +41,7 @@ public:
     /// Bilinear height at (u, v) in [0, 1]^2 of the update's parallelogram.
     float getHeightAt(double u, double v) const;
 
-    const gmtl::Vec3d& getOrigin() const { return origin; }
-    const gmtl::Vec3d& getNorthWestVector() const { return northWest; }
-    const gmtl::Vec3d& getSouthEastVector() const { return southEast; }
-    void setOrigin(const gmtl::Vec3d& value) { origin = value; }
-    void setNorthWestVector(const gmtl::Vec3d& value) { northWest = value; }
-    void setSouthEastVector(const gmtl::Vec3d& value) { southEast = value; }
-
 private:
-    uint32_t columns;
-    uint32_t rows;
-    gmtl::Vec3d origin;
-    gmtl::Vec3d northWest;
-    gmtl::Vec3d southEast;
     float scale;
     std::vector<uint16_t> heights;
 };

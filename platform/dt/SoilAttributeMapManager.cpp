@@ -168,15 +168,7 @@ void SoilAttributeMapManager::onSoilAttributeMapUpdateTerrainLocal(
 
 void SoilAttributeMapManager::updateAttributesTerrainLocal(SoilAttributeMapUpdate& update)
 {
-    gmtl::Vec3d corner = update.getOrigin();
-    gmtl::Vec3d northWest = update.getNorthWestVector();
-    gmtl::Vec3d southEast = update.getSouthEastVector();
-    if (PageGrid::snapToPage(*this, corner, northWest, southEast))
-    {
-        update.setOrigin(corner);
-        update.setNorthWestVector(northWest);
-        update.setSouthEastVector(southEast);
-    }
+    update.snapToPage(*this);
     updateAttributes(update);
 }
 

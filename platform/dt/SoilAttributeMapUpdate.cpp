@@ -2,7 +2,6 @@
 
 #include "platform/dt/SoilAttributeCodec.h"
 
-#include <cmath>
 #include <numeric>
 #include <utility>
 
@@ -16,28 +15,21 @@ SoilAttributeMapUpdate::SoilAttributeMapUpdate(
     const gmtl::Vec3d& southEastVector, uint8_t numAttributes, uint32_t maxSegmentMass,
     uint32_t maxSegmentLength, std::vector<uint8_t> numSegments, std::vector<uint16_t> segmentLengths,
     std::vector<uint8_t> attributeValues, std::vector<uint8_t> attributeTypes)
-    : columns(columns), rows(rows), origin(southWestCorner), northWest(northWestVector),
-      southEast(southEastVector), numAttributes(numAttributes), maxSegmentMass(maxSegmentMass),
-      maxSegmentLength(maxSegmentLength), numSegments(std::move(numSegments)),
-      segmentLengths(std::move(segmentLengths)), attributeValues(std::move(attributeValues)),
-      attributeTypes(std::move(attributeTypes))
+    : PageRecordFrame(columns, rows, southWestCorner, northWestVector, southEastVector),
+      numAttributes(numAttributes), maxSegmentMass(maxSegmentMass), maxSegmentLength(maxSegmentLength),
+      numSegments(std::move(numSegments)), segmentLengths(std::move(segmentLengths)),
+      attributeValues(std::move(attributeValues)), attributeTypes(std::move(attributeTypes))
 {
 }
 
 bool SoilAttributeMapUpdate::isValid() const
 {
-    if (columns < 2 || rows < 2 || numSegments.size() != std::size_t(columns) * rows)
+    if (!hasValidFrame() || numSegments.size() != std::size_t(columns) * rows)
         return false;
     if (attributeTypes.size() != numAttributes)
         return false;
     const std::size_t totalSegments = std::accumulate(numSegments.begin(), numSegments.end(), std::size_t(0));
-    if (segmentLengths.size() != totalSegments || attributeValues.size() != totalSegments * numAttributes)
-        return false;
-    for (unsigned k = 0; k < 3; ++k)
-        if (!std::isfinite(origin[k]) || !std::isfinite(northWest[k]) || !std::isfinite(southEast[k]))
-            return false;
-    const double cross = southEast[0] * northWest[1] - southEast[1] * northWest[0];
-    return std::isfinite(cross) && std::fabs(cross) > 1e-9;
+    return segmentLengths.size() == totalSegments && attributeValues.size() == totalSegments * numAttributes;
 }
 
 bool SoilAttributeMapUpdate::decode(std::vector<SoilAttributePost>& posts) const

@@ -4,6 +4,7 @@
 #include "platform/dt/DynamicTerrainXMLHandler.h"
 #include "xml_parser/XMLReader.h"
 
+#include <filesystem>
 #include <fstream>
 
 namespace quorvis
@@ -20,14 +21,18 @@ class ConfigurationTest : public TerrainTest
 protected:
     bool read(const std::string& terrainElement)
     {
-        const std::string file =
-            "dt-config-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-            ".xml";
+        // In the temporary folder, so that a run from any directory leaves nothing behind.
+        const std::filesystem::path file =
+            std::filesystem::path(::testing::TempDir()) /
+            ("dt-config-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             ".xml");
         std::ofstream(file) << "<config>" << terrainElement << "</config>";
         DynamicTerrainXMLHandler handler("/config/terrain");
         xml_parser::XMLReader reader;
         reader.registerHandler(&handler);
-        return reader.parse(file);
+        const bool parsed = reader.parse(file.string());
+        std::filesystem::remove(file);
+        return parsed;
     }
 };
 
