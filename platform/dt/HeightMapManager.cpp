@@ -431,7 +431,8 @@ float HeightMapManager::processGranularDisplacement(float dt, const TerrainModif
         }
         const PostList around = ws.ring(touched);
         seeds.insert(seeds.end(), around.begin(), around.end());
-        const bool open = modifier.hasOpenGranularEntrance();
+        // Without an amount to hold it, even an open tool can only push the soil aside.
+        const bool open = amount && modifier.hasOpenGranularEntrance();
         if (!open)
             pushAhead(ws, around, modifier, direction, cut, taken);
         else

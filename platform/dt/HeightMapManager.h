@@ -78,8 +78,8 @@ public:
     /// Once per page changed by a displacement: the sum of |height change| of its posts (metres).
     virtual void applyHeightDisplacementCallback(float displacement, float unused, HeightMap* page);
     /// One step of granular soil movement. With a tool (triangles): the tool cuts the ground under it
-    /// down to its underside; with an open entrance the soil goes into the tool (*amount grows, and the
-    /// soil becomes the granular segment), with a closed one it is pushed ahead along `direction`. An
+    /// down to its underside; with an open entrance and an amount the soil goes into the tool (*amount
+    /// grows, and the soil becomes the granular segment), otherwise it is pushed ahead along `direction`. An
     /// upturned tool (entrance below its centre) spills up to SPILL_RATE * dt of its amount under the
     /// entrance. `surface`, when given, is the tool's soil surface, raised or lowered with the amount.
     /// Loose soil then slides until no slope exceeds the angle of repose. Answers the new amount.

@@ -258,7 +258,8 @@ void PostWorkspace::slide(const std::vector<std::pair<int64_t, int64_t>>& seeds,
 
 std::size_t PostWorkspace::flush(bool reportToHooks)
 {
-    std::map<HeightMap*, double> displacement;
+    // By page index, so that the hooks see the pages in the same order on every run.
+    std::map<DynamicTerrainPageIndex, std::pair<HeightMap*, double>> displacement;
     std::size_t written = 0;
     for (const auto& [i, j] : order)
     {
@@ -268,7 +269,9 @@ std::size_t PostWorkspace::flush(bool reportToHooks)
         if (p.height == p.original && float(p.undisturbed) == storedUndisturbed)
             continue;
         manager.writePost(i, j, float(p.height), float(p.undisturbed));
-        displacement[at.page] += std::fabs(p.height - p.original);
+        auto& moved = displacement[at.page->getIndex()];
+        moved.first = at.page;
+        moved.second += std::fabs(p.height - p.original);
         manager.unsettled.emplace(i, j);
         ++written;
     }
@@ -287,8 +290,8 @@ std::size_t PostWorkspace::flush(bool reportToHooks)
                                     DynamicTerrainPagePost(at.page->getIndex(), at.column, at.row),
                                     float(p.original));
     }
-    for (const auto& [page, amount] : displacement)
-        manager.applyHeightDisplacementCallback(float(amount), 0.0f, page);
+    for (const auto& entry : displacement)
+        manager.applyHeightDisplacementCallback(float(entry.second.second), 0.0f, entry.second.first);
     return written;
 }
 

@@ -161,6 +161,17 @@ TEST_F(SoilMovementTest, SoilIsConservedOverCuttingCarryingSpillingSlidingAndPou
     check("settle");
 }
 
+TEST_F(SoilMovementTest, AnOpenToolWithoutAnAmountToHoldSoilPushesItAside)
+{
+    useGround([](double, double) { return 1.0f; });
+    const float ahead[3] = {1.0f, 0.0f, 0.0f};
+    const double before = volume(kLo, kLo, kHi, kHi);
+    heights->processGranularDisplacement(0.016f, makeBox(gmtl::Vec3d(8.0, 8.0, 1.3), 0.5, 0.5, 0.5), ahead,
+                                         nullptr, nullptr);
+    EXPECT_NEAR(heights->getPostHeight(32, 32), 0.8, 1e-6) << "the tool still cuts";
+    EXPECT_NEAR(volume(kLo, kLo, kHi, kHi), before, kVolumeTolerance) << "and the soil stays on the ground";
+}
+
 TEST_F(SoilMovementTest, PourAddsItsVolumeAsALooseCone)
 {
     const double before = volume(kLo, kLo, kHi, kHi);
