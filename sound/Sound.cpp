@@ -65,24 +65,29 @@ void Sound::generateSource()
         QUORVIS_LOG(soundCategory, LEVEL_ERROR, "Failed to generate sound source:  Error number " << code);
     QUORVIS_LOG(soundCategory, LEVEL_INFO, "Generate Source for " << fileName);
     sourceGenerated = true;
+    sourceGeneration = SoundManager::liveGeneration();
 }
 
 void Sound::kill()
 {
     if (isPlaying())
         stop();
-    if (sourceGenerated)
-    {
+    // A source of a killed manager died with its device; its name may now be another sound's.
+    if (hasSource())
         alDeleteSources(1, &source);
-        source = 0;
-        sourceGenerated = false;
-    }
+    source = 0;
+    sourceGenerated = false;
+}
+
+bool Sound::hasSource() const
+{
+    return sourceGenerated && sourceGeneration == SoundManager::liveGeneration();
 }
 
 void Sound::update(const osg::Vec3f& velocity)
 {
     lastUpdateTime = ticks();
-    if (!sourceGenerated)
+    if (!hasSource())
         return;
     const osg::Vec3f position = getPosition();
     const ALfloat at[3] = {position.x(), position.y(), position.z()};
@@ -93,7 +98,7 @@ void Sound::update(const osg::Vec3f& velocity)
 
 void Sound::play()
 {
-    if (!sourceGenerated)
+    if (!hasSource())
         generateSource();
     // Playing a playing source would restart it from the beginning.
     if (!isPlaying())
@@ -103,19 +108,19 @@ void Sound::play()
 
 void Sound::pause()
 {
-    if (sourceGenerated)
+    if (hasSource())
         alSourcePause(source);
 }
 
 void Sound::stop()
 {
-    if (sourceGenerated)
+    if (hasSource())
         alSourceStop(source);
 }
 
 bool Sound::isPlaying() const
 {
-    if (!sourceGenerated)
+    if (!hasSource())
         return false;
     ALint state = AL_INITIAL; // stays so without a device
     alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -167,14 +172,14 @@ double Sound::getUpdateDelta() const
 void Sound::setGain(float value)
 {
     gain = value;
-    if (sourceGenerated)
+    if (hasSource())
         alSourcef(source, AL_GAIN, gain);
 }
 
 void Sound::setPitch(float value)
 {
     pitch = value;
-    if (sourceGenerated)
+    if (hasSource())
         alSourcef(source, AL_PITCH, pitch);
 }
 

@@ -70,6 +70,9 @@ protected:
     virtual void kill();
     friend class SoundComponent;
 
+    // A source exists and belongs to the live manager (not to one killed since it was made).
+    bool hasSource() const;
+
     std::string fileName; // key of the manager's buffer cache
     TickSource ticks;
     std::uint32_t lastUpdateTime;
@@ -84,7 +87,8 @@ protected:
     float pitchIncrement = 1.0f;
     bool sourceGenerated = false;
     bool played = false;
-    unsigned int source = 0; // meaningful only while sourceGenerated
+    unsigned int source = 0;            // meaningful only while sourceGenerated
+    std::uint64_t sourceGeneration = 0; // the manager's, SoundManager::liveGeneration(), when made
 };
 
 } // namespace sound

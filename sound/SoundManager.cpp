@@ -41,6 +41,9 @@ void unloadWavFile(WavData& wav)
 }
 #pragma GCC diagnostic pop
 
+// Counts the managers started, so that a new one never shares a number with a killed one.
+std::uint64_t startedManagers = 0;
+
 void setListenerVector(ALenum parameter, const osg::Vec3f& value)
 {
     const ALfloat values[3] = {value.x(), value.y(), value.z()};
@@ -64,7 +67,12 @@ void SoundManager::kill()
     _instance = nullptr;
 }
 
-SoundManager::SoundManager()
+std::uint64_t SoundManager::liveGeneration()
+{
+    return _instance ? _instance->generation : 0;
+}
+
+SoundManager::SoundManager() : generation(++startedManagers)
 {
     alGetError();
     alutGetError();
@@ -128,8 +136,7 @@ bool SoundManager::loadSound(const std::string& name)
     if (code != ALUT_ERROR_NO_ERROR)
     {
         QUORVIS_LOG(soundCategory, LEVEL_ERROR,
-                    "Failed to load sound " << name << ":  Error number " << code << " ("
-                                            << alutGetErrorString(code) << ")");
+                    "Failed to load sound " << name << ":  Error number " << code);
         alDeleteBuffers(1, &buffer);
         return false;
     }

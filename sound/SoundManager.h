@@ -4,6 +4,7 @@
 #include <osg/Vec3f>
 #include <osg/ref_ptr>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -20,9 +21,12 @@ class SoundManager
 public:
     // The manager; created on the first call (which opens the audio device through ALUT).
     static SoundManager* instance();
-    // Deletes the manager, if any, so that a later instance() starts afresh. Sounds still alive then
-    // keep source names of the closed device: release them first.
+    // Deletes the manager, if any, so that a later instance() starts afresh. The sources of sounds still
+    // alive then go with the closed device: such sounds stay silent until played again.
     static void kill();
+    // Tells the managers apart across kill(): a number of its own for the live manager, 0 while there is
+    // none. A source belongs to the manager that was live when it was made.
+    static std::uint64_t liveGeneration();
 
     // Opens the default device; when there is none this is logged and every sound stays silent.
     SoundManager();
@@ -63,6 +67,7 @@ private:
     std::map<std::string, unsigned int> buffers; // 0 marks a file that failed to load
     std::vector<osg::ref_ptr<Sound>> managedSounds;
     float listenerRadius = 1.0f;
+    const std::uint64_t generation;
 };
 
 } // namespace sound

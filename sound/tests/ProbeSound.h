@@ -29,7 +29,7 @@ public:
     using Sound::kill;
     using Sound::Sound;
 
-    bool hasSource() const { return sourceGenerated; }
+    using Sound::hasSource;
     unsigned int sourceName() const { return source; }
 
     ALint sourceInt(ALenum parameter) const

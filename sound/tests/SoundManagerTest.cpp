@@ -110,11 +110,8 @@ TEST_F(SoundManagerTest, UnloadableFilesGiveOneErrorAndSilentSoundsThatStillWork
         osg::ref_ptr<ProbeSound> sound = new ProbeSound(c.path, true);
         const std::vector<std::string> errors = caseLog.messages(LEVEL_ERROR);
         ASSERT_EQ(errors.size(), 1u);
-        EXPECT_EQ(errors[0].rfind("Failed to load sound " + c.path + ":  Error number " +
-                                      std::to_string(c.alutError) + " (",
-                                  0),
-                  0u)
-            << errors[0];
+        EXPECT_EQ(errors[0],
+                  "Failed to load sound " + c.path + ":  Error number " + std::to_string(c.alutError));
         EXPECT_EQ(sound->sourceInt(AL_BUFFER), 0);
 
         // Silent, but every operation is still there for the callers.
@@ -215,4 +212,53 @@ TEST_F(SoundManagerTest, UpdateReleasesOnlyTheSoundsThatAreNotPlaying)
     manager->update();
     EXPECT_EQ(playing->referenceCount(), 1);
     EXPECT_EQ(alsoPlaying->referenceCount(), 1);
+}
+
+TEST_F(SoundManagerTest, SoundKeptAcrossARestartLeavesTheNewManagersSourcesAlone)
+{
+    const std::string path = writeTone("kept.wav", 440.0, 0.25);
+    osg::ref_ptr<ProbeSound> kept = new ProbeSound(path, true);
+    osg::ref_ptr<ProbeSound> revived = new ProbeSound(path, true);
+    kept->play();
+    revived->play();
+    SoundManager::kill();
+
+    // The new device hands out source names afresh, so the kept sounds' old names may well be these.
+    osg::ref_ptr<ProbeSound> first = new ProbeSound(path, true);
+    osg::ref_ptr<ProbeSound> second = new ProbeSound(path, true);
+    first->play();
+    second->play();
+    second->setGain(0.7f);
+
+    EXPECT_FALSE(kept->hasSource());
+    EXPECT_FALSE(kept->isPlaying());
+    kept->stop();
+    kept->pause();
+    kept->setGain(0.2f);
+    kept->setPitch(1.5f);
+    kept->update(osg::Vec3f(1, 2, 3));
+    kept = nullptr; // its destructor must not delete a source it no longer owns
+
+    for (const auto& sound : {first, second})
+    {
+        EXPECT_TRUE(alIsSource(sound->sourceName()));
+        EXPECT_TRUE(sound->isPlaying());
+        EXPECT_FLOAT_EQ(sound->sourceFloat(AL_PITCH), 1.0f);
+    }
+    EXPECT_FLOAT_EQ(first->sourceFloat(AL_GAIN), 1.0f);
+    EXPECT_FLOAT_EQ(second->sourceFloat(AL_GAIN), 0.7f);
+
+    // Played again, a kept sound gets a source of its own on the new device.
+    revived->setGain(0.4f);
+    revived->play();
+    ASSERT_TRUE(revived->hasSource());
+    EXPECT_TRUE(alIsSource(revived->sourceName()));
+    EXPECT_NE(revived->sourceName(), first->sourceName());
+    EXPECT_NE(revived->sourceName(), second->sourceName());
+    EXPECT_TRUE(revived->isPlaying());
+    EXPECT_FLOAT_EQ(revived->sourceFloat(AL_GAIN), 0.4f);
+    EXPECT_FLOAT_EQ(second->sourceFloat(AL_GAIN), 0.7f);
+    revived = nullptr;
+    EXPECT_TRUE(first->isPlaying());
+    EXPECT_TRUE(second->isPlaying());
 }
