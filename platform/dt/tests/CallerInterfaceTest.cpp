@@ -444,6 +444,59 @@ TEST_F(CallerInterfaceTest, DiggingComponentsCallsKeepVolumeAndTheirFlagsMeaning
     EXPECT_FLOAT_EQ(sceneHeights->getPostSpacing()[0], 0.25f);
 }
 
+TEST_F(CallerInterfaceTest, GroundAndSoilQueriesLandOnTheSamePostInEveryCoordinateForm)
+{
+    sceneSoil->setAttributesEnabled(true);
+    sceneSoil->setPourClayPercentage(0.6f);
+    sceneSoil->setPourSiltPercentage(0.3f);
+    sceneSoil->setPourSandPercentage(0.1f);
+    sceneHeights->pour(gmtl::Vec3d(5.0, 5.0, 0.0), 1.0, 0.3f);
+    sceneHeights->commit();
+    const gmtl::Vec3d point(5.0, 5.0, 0.0); // global post (20, 20)
+    const float surface = sceneHeights->getPostHeight(20, 20);
+
+    // Ground clamping: page-local interpolation, and standing water from the soil page.
+    const DynamicTerrainPageIndex index = sceneHeights->toDynamicTerrainPageIndex(point);
+    HeightMap* page = sceneHeights->getHeightMap(index);
+    SoilAttributeMap* soilPage = sceneSoil->getSoilAttributeMap(index);
+    ASSERT_TRUE(page && soilPage);
+    const gmtl::Vec3d local = sceneHeights->toPageLocal(point, index);
+    EXPECT_FLOAT_EQ(page->getInterpolatedHeightPageLocalCoord(local), surface);
+    EXPECT_FLOAT_EQ(soilPage->getWaterHeightDelta(soilPage->pageLocalCoordToGrid(local)), 0.0f);
+    EXPECT_EQ(sceneHeights->toTerrainLocal(index), page->getOrigin());
+
+    // The soil picker's column: the poured layer on top, measured over its post.
+    const SoilAttributePost& post =
+        soilPage->getInterpolatedSoilAttributePost(soilPage->terrainLocalCoordToGrid(point[0], point[1]));
+    ASSERT_TRUE(post.hasSegments());
+    const SoilAttributeSegment& top = post.getTopSegment();
+    ASSERT_TRUE(top.valid());
+    EXPECT_NEAR(top.getClayPercentage(), 0.6f, 1e-5);
+    EXPECT_NEAR(top.getVolume(), top.getLength() * sceneHeights->getPostArea(), 1e-7);
+    EXPECT_GT(top.getWetMass(), 0.0f);
+    // Poured soil is loose in both senses; the column also counts a loose natural topsoil below it.
+    const float pouredLoose = DynamicTerrainManager::instance()->getLooseSoilOffset(
+        index, uint32_t(local[0] / 0.25), uint32_t(local[1] / 0.25));
+    EXPECT_GT(pouredLoose, 0.0f);
+    EXPECT_GE(post.getLooseSoilLength() + 1e-4f, pouredLoose);
+
+    // The pick handler's push and the tracked vehicle's height change from the loaded terrain.
+    page->push(gmtl::Vec3f(float(local[0]), float(local[1]), 0.0f), -0.2f);
+    sceneHeights->commit();
+    EXPECT_NEAR(sceneHeights->getPostHeight(20, 20), surface - 0.2f, 1e-6);
+    const float loaded = float(0.1 * point[0] - 0.05 * point[1]);
+    EXPECT_NEAR(page->getInterpolatedHeightDeltaGridCoord(page->terrainLocalCoordToGrid(point)),
+                surface - 0.2f - loaded, 1e-5);
+
+    // The export reads a const page; the dust reads the soil page's central post.
+    const HeightMap* exported = page;
+    HeightMapPduData record;
+    const std::array<uint32_t, 2> grid = DynamicTerrainManager::instance()->getMaxGridDim();
+    EXPECT_TRUE(exported->createPduData(grid[0], grid[1], record, false));
+    EXPECT_TRUE(soilPage->getPost(uint32_t(page->getNumColumns() * 0.5), uint32_t(page->getNumRows() * 0.5))
+                    .hasSegments());
+}
+
 } // namespace
 } // namespace test
 } // namespace dt
