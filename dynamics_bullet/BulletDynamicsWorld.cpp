@@ -1,6 +1,5 @@
 #include "dynamics_bullet/BulletDynamicsWorld.h"
 
-#include "dynamics/DynamicsBodyFunctor.h"
 #include "dynamics/DynamicsUpdateHandler.h"
 #include "dynamics_bullet/BulletDrawer.h"
 #include "dynamics_bullet/BulletDynamicsBody.h"
@@ -12,7 +11,7 @@
 #include "dynamics_bullet/JointFactory.h"
 #include "dynamics_bullet/MyCollisionDispatcher.h"
 #include "logging/Logger.h"
-#include "platform/dynamics_utils/ColladaConverterTransformed.h"
+#include "platform/collada/ColladaModelLoader.h"
 #include "platform/gmtl/BulletConvert.h"
 #include "platform/gmtl/Generate.h"
 
@@ -119,29 +118,7 @@ dynamics::DynamicsWorld::MODEL_LOAD_STATUS
 BulletDynamicsWorld::loadModel(const std::string& path, const gmtl::Matrix44d& transform,
                                dynamics::DynamicsBodyFunctor* functor)
 {
-    dynamics_utils::ColladaConverterTransformed converter(this, transform);
-    converter.load(path.c_str());
-    MODEL_LOAD_STATUS result = MODEL_LOADED;
-    if (converter.getNumRigidBodies() == 0)
-    {
-        QUORVIS_LOG(dynamicsLog, LEVEL_INFO, "No rigid bodies in model " << path);
-        result = NO_RIGID_BODIES;
-    }
-    for (int i = 0; i < converter.getNumConstraints(); ++i)
-    {
-        dynamics::DynamicsJoint* joint = converter.getConstraint(i);
-        joint->setName(converter.getConstraintName(i));
-        if (functor)
-            functor->handleJoint(joint);
-    }
-    for (int i = 0; i < converter.getNumRigidBodies(); ++i)
-    {
-        dynamics::DynamicsBody* body = converter.getRigidBody(i);
-        body->setTargetName(converter.getName(body));
-        if (functor)
-            functor->handleBody(body);
-    }
-    return result;
+    return dynamics_utils::loadColladaModel(*this, path, transform, functor);
 }
 
 dynamics::DynamicsHeightFieldBody* BulletDynamicsWorld::createHeightField()

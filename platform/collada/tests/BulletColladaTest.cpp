@@ -123,7 +123,7 @@ public:
     dynamics::DynamicsWorld::MODEL_LOAD_STATUS load(const std::string& vehicle, const gmtl::Matrix44d& at)
     {
         owner = std::make_unique<ModelOwner>(*world);
-        return loadColladaModel(*world, modelPath(vehicle), at, owner.get());
+        return world->loadModel(modelPath(vehicle), at, owner.get());
     }
 };
 
