@@ -261,4 +261,11 @@ TEST_F(SoundManagerTest, SoundKeptAcrossARestartLeavesTheNewManagersSourcesAlone
     revived = nullptr;
     EXPECT_TRUE(first->isPlaying());
     EXPECT_TRUE(second->isPlaying());
+
+    // Released after the last kill, a sound does not bring a manager back to life.
+    SoundManager::kill();
+    EXPECT_FALSE(first->isPlaying());
+    first = nullptr;
+    second = nullptr;
+    EXPECT_EQ(SoundManager::_instance, nullptr);
 }
