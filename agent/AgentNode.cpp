@@ -334,11 +334,12 @@ void AgentNode::removeMarkedChildren()
     if (!hasMarkedChildren)
         return;
     hasMarkedChildren = false;
-    // A child that a delivery is still visiting (one that started below this agent) waits for a later pass.
+    // A child that a delivery is still visiting, itself or below it (one that started there), waits for a
+    // later pass.
     std::vector<AgentNode*> doomed;
     for (auto child = children.begin(); child != children.end();)
     {
-        if ((*child)->markedForRemoval && (*child)->deliveryDepth == 0)
+        if ((*child)->markedForRemoval && !(*child)->isBeingVisited())
         {
             doomed.push_back(*child);
             child = children.erase(child);
@@ -354,6 +355,12 @@ void AgentNode::removeMarkedChildren()
         child->parent = nullptr;
         deleteObject(child);
     }
+}
+
+bool AgentNode::isBeingVisited() const
+{
+    return deliveryDepth > 0 || std::any_of(children.begin(), children.end(),
+                                            [](const AgentNode* child) { return child->isBeingVisited(); });
 }
 
 void AgentNode::onCollision(CollisionData& collision)

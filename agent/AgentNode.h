@@ -185,6 +185,8 @@ private:
     // Takes every child's transform off this agent's transform.
     void detachChildTransforms();
     void removeMarkedChildren();
+    // A delivery is in progress at this agent or one of its descendants.
+    bool isBeingVisited() const;
     // Inserts what `held` answers for each component of type C in the subtree (defined where used).
     template <class C, class T, class Held> void collectHeld(std::set<T*>& found, Held held) const;
     bool isSelfOrAncestor(const AgentNode* agent) const;

@@ -54,10 +54,21 @@ AgentNodeEventHandler::AgentNodeEventHandler(const AgentNodeEventHandler& other)
 
 AgentNodeEventHandler::~AgentNodeEventHandler() = default;
 
-AgentNode* AgentNodeEventHandler::currentAgentNode() const
+namespace
+{
+
+// The agent of an observed transform, or null once the transform or its agent has gone.
+AgentNode* agentOf(const osg::observer_ptr<osg::Transform>& observed)
 {
     osg::ref_ptr<osg::Transform> transform;
-    return currentTransform.lock(transform) ? AgentNode::getAgentNode(transform.get()) : nullptr;
+    return observed.lock(transform) ? AgentNode::getAgentNode(transform.get()) : nullptr;
+}
+
+} // namespace
+
+AgentNode* AgentNodeEventHandler::currentAgentNode() const
+{
+    return agentOf(currentTransform);
 }
 
 bool AgentNodeEventHandler::handle(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter&, osg::Object*,
@@ -106,15 +117,23 @@ void AgentNodeEventHandler::hover(int x, int y)
     {
         if (AgentNode* agent = pickAgent(viewer, x, y))
         {
+            const osg::observer_ptr<osg::Transform> picked(agent->getOsgTransform().get());
             AgentNode* current = currentAgentNode();
-            if (agent != current)
+            if (agent != current && current)
             {
-                if (current)
-                    current->sendEvent(AgentEvent::MOUSE_EXIT);
-                agent->sendEvent(AgentEvent::MOUSE_ENTER);
+                current->sendEvent(AgentEvent::MOUSE_EXIT);
+                // The exit's removal pass may have deleted the picked agent, when it was marked below the
+                // one left.
+                agent = agentOf(picked);
+                currentTransform = nullptr;
             }
-            agent->sendEvent(AgentEvent::MOUSE_OVER);
-            currentTransform = agent->getOsgTransform().get();
+            if (agent && agent != current)
+                agent->sendEvent(AgentEvent::MOUSE_ENTER);
+            if (agent)
+            {
+                agent->sendEvent(AgentEvent::MOUSE_OVER);
+                currentTransform = picked;
+            }
         }
     }
     AgentNode* current = currentAgentNode();

@@ -49,10 +49,13 @@ bool readNumbers(const std::string& text, double* values, int count)
     std::string token;
     for (int i = 0; i < count && tokens >> token; ++i)
     {
-        // from_chars, unlike strtod, ignores the C locale a host may have set.
-        const char* end = token.data() + token.size();
+        // from_chars, unlike strtod, ignores the C locale a host may have set; it takes no plus sign.
+        const char* begin = token.data();
+        const char* end = begin + token.size();
+        if (token.size() > 1 && token[0] == '+' && token[1] != '-')
+            ++begin;
         double value = 0.0;
-        const std::from_chars_result read = std::from_chars(token.data(), end, value);
+        const std::from_chars_result read = std::from_chars(begin, end, value);
         if (read.ec != std::errc() || read.ptr != end || !std::isfinite(value))
             return false;
         values[i] = value;

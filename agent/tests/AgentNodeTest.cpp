@@ -239,6 +239,22 @@ TEST(AgentNode, DeliveryStartedBelowKeepsItsAgentUntilALaterPass)
     ASSERT_EQ(root.getChildren().size(), 1u);
     root.sendEvent(AgentEvent::POST_UPDATE);
     EXPECT_TRUE(root.getChildren().empty());
+
+    // The same when the marked agent is an ancestor of the one the delivery started at.
+    AgentNode* parent = root.addChild("P");
+    AgentNode* grandchild = parent->addChild("G");
+    recorder(*grandchild, "g", journal)->onHook = [&](const std::string&)
+    {
+        parent->markForRemoval();
+        root.sendEvent(AgentEvent::POST_UPDATE);
+        journal.push_back("grandchild still here");
+    };
+    journal.clear();
+    grandchild->sendEvent(AgentEvent::UPDATE);
+    EXPECT_EQ(journal, (Journal{"g:update", "grandchild still here"}));
+    ASSERT_EQ(root.getChildren(), std::list<AgentNode*>{parent});
+    root.sendEvent(AgentEvent::POST_UPDATE);
+    EXPECT_TRUE(root.getChildren().empty());
 }
 
 TEST(AgentNode, ChangesDuringAnEmission)

@@ -19,6 +19,7 @@
 #include <osg/Geode>
 #include <osg/MatrixTransform>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -244,6 +245,7 @@ TEST_F(AgentXmlTest, GeometryComponentsTakeTheirPartOfTheNearestVisualModel)
                   "Failed to find VisualModelComponent thats corresponds to GeometryComponent"});
 
     // A visual model whose file is missing ends the pass at the geometry component.
+    log.entries.clear();
     std::unique_ptr<AgentNode> broken =
         build("<AgentNode name=\"b\">"
               "<Component class=\"VisualModelComponent\" name=\"VisualModelComponent\">"
@@ -254,7 +256,9 @@ TEST_F(AgentXmlTest, GeometryComponentsTakeTheirPartOfTheNearestVisualModel)
     ASSERT_NE(broken, nullptr);
     EXPECT_EQ(broken->getComponent("after"), nullptr);
     EXPECT_EQ(broken->getChild("later"), nullptr);
-    EXPECT_NE(log.messages("agent", LEVEL_ERROR).size(), 1u) << "the missing file and the stop are logged";
+    const auto errors = log.messages("agent", LEVEL_ERROR);
+    EXPECT_NE(std::find(errors.begin(), errors.end(), "Could not load model missing.osg"), errors.end());
+    EXPECT_EQ(errors.size(), 2u) << "the missing file and the stop are logged";
 }
 
 TEST_F(AgentXmlTest, TransformTextsFillWhatIsMissingAndRefuseWhatIsNoNumber)
@@ -271,6 +275,8 @@ TEST_F(AgentXmlTest, TransformTextsFillWhatIsMissingAndRefuseWhatIsNoNumber)
         {"", "0 0 0 1", {0, 0, 0}, true},
         {"1\t2\n 3 99", "0 0 0 1 5", {1, 2, 3}, true},
         {"1 2 3", "0 0 0", {1, 2, 3}, true}, // w stays 1
+        {"+1 -2 +.5", "+0 0 0 +1", {1, -2, 0.5}, true},
+        {"+-1 0 0", "0 0 0 1", {9, 9, 9}, false},
         {"nan 0 0", "0 0 0 1", {9, 9, 9}, false},
         {"1 two 3", "0 0 0 1", {9, 9, 9}, false},
         {"1 2 3", "0 0 0 0", {9, 9, 9}, false},
@@ -378,6 +384,8 @@ TEST_F(AgentXmlTest, RoundTripKeepsEveryValueExactly)
 
     EXPECT_EQ(reread->getName(), "Bagger & Söhne <1> \"x\"");
     EXPECT_EQ(reread->getPosition(), gmtl::Vec3d(123456.789012345, -0.1, 1e-9));
+    EXPECT_EQ(reread->getRotation(), gmtl::Quat<double>(0.18257418583505536, 0.3651483716701107,
+                                                        0.5477225575051661, 0.7302967433402214));
     EXPECT_EQ(reread->getRotation(), first->getRotation());
     EXPECT_EQ(reread->getMatrix(), first->getMatrix());
     AgentNode* grandchild = reread->getChild("child")->getChild("grandchild");

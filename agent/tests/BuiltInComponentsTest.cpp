@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <sstream>
 
 using namespace quorvis::agent;
 using namespace quorvis::dynamics::testing;
@@ -317,6 +318,9 @@ TEST_F(VisualModelComponentTest, ColladaBodiesBecomeChildAgentsAndJointsComponen
     VisualModelComponent* component = attach(agent, "excavator.dae");
 
     EXPECT_EQ(component->getModel(), drawn);
+    std::ostringstream printed;
+    component->printValues(printed);
+    EXPECT_EQ(printed.str(), "filePath=excavator.dae,");
     EXPECT_EQ(world.loadedTransforms.at(0), gmtl::Matrix44d()) << "placed by the file, not the agent";
     std::vector<std::string> children;
     for (AgentNode* child : agent.getChildren())

@@ -217,6 +217,16 @@ TEST_F(PickingTest, AgentsThatGoWhileHoveredReceiveNothingMore)
     root.removeChild(deleted);
     delete deleted; // not marked, not forgotten through the handler
     EXPECT_EQ(hoverAt(10), (Journal{"B:mouseEnter", "B:mouseOver"}));
+
+    // Leaving a parent for its marked child: the exit's delivery deletes the child, which then gets no enter.
+    AgentNode* parent = boxAgent(root, "parent", -5);
+    boxAgent(*parent, "child", 5);
+    EXPECT_EQ(hoverAt(-5), (Journal{"B:mouseExit", "parent:mouseEnter", "child:mouseEnter",
+                                    "parent:mouseOver", "child:mouseOver"}));
+    parent->getChild("child")->markForRemoval();
+    EXPECT_EQ(hoverAt(5), (Journal{"parent:mouseExit", "child:mouseExit"}));
+    EXPECT_TRUE(parent->getChildren().empty());
+    EXPECT_EQ(hoverAt(-5), (Journal{"parent:mouseEnter", "parent:mouseOver"})) << "the parent was left";
 }
 
 TEST_F(PickingTest, ResizeGoesToTheWholeTreeThenHovers)
