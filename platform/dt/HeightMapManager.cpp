@@ -512,7 +512,9 @@ void HeightMapManager::updateHeights(const HeightMapUpdate& update)
             continue;
         if (page->importPduData(update, update.getOrigin(), update.getNorthWestVector(),
                                 update.getSouthEastVector()))
-            stitchToNeighbors(page, true, stitchTolerance);
+            PageGrid::pushReceivedBorder(
+                page, [this](const DynamicTerrainPageIndex& i) { return getHeightMap(i); }, false,
+                stitchTolerance);
     }
     commit();
 }

@@ -5,6 +5,8 @@
 #include "platform/gmtl/Vec.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace quorvis
 {
@@ -70,6 +72,24 @@ void stitch(Page* page, Lookup lookup, bool push, Extra... extra)
                         page->copyFrom(*other, oc, orow, c, r, extra...);
                 }
         }
+}
+
+/// stitch with push for a page just received from another station: its existing neighbours take the
+/// shared border but keep their export marks, because the sender holds those posts already (sending them
+/// back would echo pages between stations for ever).
+template <typename Page, typename Lookup, typename... Extra>
+void pushReceivedBorder(Page* page, Lookup lookup, Extra... extra)
+{
+    std::vector<std::pair<Page*, bool>> marks;
+    const DynamicTerrainPageIndex& index = page->getIndex();
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx)
+            if (Page* other =
+                    (dx || dy) ? lookup(DynamicTerrainPageIndex(index.x + dx, index.y + dy)) : nullptr)
+                marks.emplace_back(other, other->getExportPending());
+    stitch(page, lookup, true, extra...);
+    for (const auto& [other, mark] : marks)
+        other->setExportPending(mark);
 }
 
 } // namespace PageGrid

@@ -86,7 +86,9 @@ public:
     void setAttributesChanged(bool value) { attributesChanged = value; }
     bool getWaterChanged() const { return waterChanged; }
     void setWaterChanged(bool value) { waterChanged = value; }
+    /// Marks the page for the next network export.
     void setExportPending(bool value) const { exportPending = value; }
+    bool getExportPending() const { return exportPending; }
 
 protected:
     bool segmentTop(uint32_t column, uint32_t row, unsigned segment, float& top) const;

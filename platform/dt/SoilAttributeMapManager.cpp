@@ -182,7 +182,9 @@ void SoilAttributeMapManager::updateAttributes(const SoilAttributeMapUpdate& upd
         if (SoilAttributeMap* page = getOrCreateSoilAttributeMap(index))
             if (page->importPduData(update, update.getOrigin(), update.getNorthWestVector(),
                                     update.getSouthEastVector()))
-                stitchToNeighbors(page, true, false);
+                PageGrid::pushReceivedBorder(
+                    page, [this](const DynamicTerrainPageIndex& i) { return getSoilAttributeMap(i); }, false,
+                    stitchTolerance);
 }
 
 void SoilAttributeMapManager::stitchToNeighbors(SoilAttributeMap* page, bool push, bool update)

@@ -112,6 +112,50 @@ TEST_F(PageRecordTest, ARecordOffTheGridIsResampledIntoEveryPageItCovers)
     EXPECT_FLOAT_EQ(heights->getPostHeight(25, 12), hills(6.25, 3.0));
 }
 
+TEST_F(PageRecordTest, NeighboursTakeAReceivedBorderWithoutSendingItBack)
+{
+    // This station holds two clean pages side by side; another one sends the western one, dug up to its
+    // shared border.
+    soil->setAttributesEnabled(true);
+    const DynamicTerrainPageIndex west(0, 0), east(1, 0);
+    HeightMap* eastPage = heights->getOrCreateHeightMap(east);
+    heights->getOrCreateHeightMap(west);
+    SoilAttributeMap* eastSoil = soil->getOrCreateSoilAttributeMap(east);
+    soil->getOrCreateSoilAttributeMap(west);
+    heights->commit();
+    HeightMapPduData flush;
+    SoilAttributeMapPduData soilFlush;
+    for (const auto& [index, page] : heights->getHeightMaps())
+        page->createPduData(17, 17, flush, false);
+    for (const auto& [index, page] : soil->getSoilAttributeMaps())
+        page->createPduData(17, 17, soilFlush, false);
+
+    std::vector<uint16_t> codes(17 * 17, HeightMapUpdate::encodeHeight(2.5f, 0.001f));
+    heights->onHeightMapUpdateTerrainLocal(17, 17, 0.001f, gmtl::Vec3d(0, 0, 0), gmtl::Vec3d(0, 4, 0),
+                                           gmtl::Vec3d(4, 0, 0), codes);
+    SoilAttributeMapPduData sent; // the same columns as here, as an echo would carry them
+    soil->getSoilAttributeMap(west)->setChanged(true);
+    ASSERT_TRUE(soil->getSoilAttributeMap(west)->createPduData(17, 17, sent, true));
+    soil->onSoilAttributeMapUpdateTerrainLocal(17, 17, gmtl::Vec3d(0, 0, 0), gmtl::Vec3d(0, 4, 0),
+                                               gmtl::Vec3d(4, 0, 0), sent.numAttributes, sent.maxSegmentMass,
+                                               sent.maxSegmentLength, sent.numSegments, sent.segmentLengths,
+                                               sent.attributeValues, sent.attributeTypes);
+
+    EXPECT_NEAR(eastPage->getHeight(0, 9), 2.5f, 0.001f) << "the shared border follows the record";
+    for (const DynamicTerrainPageIndex& index : {west, east})
+    {
+        EXPECT_FALSE(heights->getHeightMap(index)->createPduData(17, 17, flush, false))
+            << index.x << ": another station's posts are not sent back";
+        EXPECT_FALSE(soil->getSoilAttributeMap(index)->createPduData(17, 17, soilFlush, false)) << index.x;
+    }
+    // A neighbour's own pending change is still sent.
+    heights->pour(gmtl::Vec3d(6.0, 2.0, 0.0), 0.5, 0.05f);
+    heights->onHeightMapUpdateTerrainLocal(17, 17, 0.001f, gmtl::Vec3d(0, 0, 0), gmtl::Vec3d(0, 4, 0),
+                                           gmtl::Vec3d(4, 0, 0), codes);
+    EXPECT_TRUE(eastPage->createPduData(17, 17, flush, false));
+    EXPECT_TRUE(eastSoil->createPduData(17, 17, soilFlush, false));
+}
+
 TEST_F(PageRecordTest, RecordsThatDoNotAddUpAreRefusedWithAMessage)
 {
     struct Bad
