@@ -7,3 +7,5 @@ rm -rf "$pdus" "$recordings" && mkdir -p "$pdus" "$recordings"
 "$seeder" "$pdus" "$recordings"
 "$decoder" -max_total_time="$seconds" -max_len=9000 -rss_limit_mb=2048 -print_final_stats=1 "$pdus"
 "$player" -max_total_time="$seconds" -max_len=20000 -rss_limit_mb=2048 -print_final_stats=1 "$recordings"
+# The playback fuzzer's scratch file (one per process) has served its purpose.
+rm -f playback_fuzz_input.*
