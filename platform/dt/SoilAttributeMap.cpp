@@ -117,8 +117,19 @@ void SoilAttributeMap::importPduDataUnalignedCallback(const SoilAttributeMapUpda
 
 void SoilAttributeMap::importPduDataCallback(uint32_t column, uint32_t row, const SoilAttributePost& post)
 {
-    posts(column, row) = post;
-    posts(column, row).setPostArea(spacingX * spacingY);
+    SoilAttributePost& target = posts(column, row);
+    if (post.getNumSegments() <= maxSegments)
+        target = post;
+    else
+    {
+        // A station keeping more layers a post: its upper layers merge, so that this page's records keep
+        // to the size its layer limit allows.
+        target.clear();
+        const std::vector<SoilAttributeSegment>& layers = post.getSegments();
+        for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer)
+            target.addToTop(*layer, maxSegments);
+    }
+    target.setPostArea(spacingX * spacingY);
     updateChanged(column, row, true);
 }
 

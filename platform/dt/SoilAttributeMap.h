@@ -62,7 +62,8 @@ public:
                                bool sinceLoaded) const;
     /// Weather follows no model here; the hook is for subclasses.
     virtual void updateWeather();
-    /// Applies decoded posts of an import to post (c, r).
+    /// Applies decoded posts of an import to post (c, r); a column of more than getMaxSegments() layers
+    /// keeps its lower ones and merges the rest into its top layer.
     virtual void importPduDataCallback(uint32_t column, uint32_t row, const SoilAttributePost& post);
 
     SoilAttributePost& getPost(uint32_t column, uint32_t row) { return posts(column, row); }

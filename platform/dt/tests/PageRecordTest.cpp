@@ -286,6 +286,25 @@ TEST_F(PageRecordTest, SoilPagesTravelAndRefuseRecordsThatDoNotAddUp)
             }
         }
 
+    // A station that keeps six layers a post: the columns arrive merged to this page's four, all soil kept.
+    SoilAttributeMapPduData deep = data;
+    deep.numSegments.assign(17 * 17, 6);
+    deep.segmentLengths.assign(17 * 17 * 6, 250);
+    deep.attributeValues.clear();
+    for (std::size_t k = 0; k < std::size_t(17 * 17 * 6); ++k)
+        deep.attributeValues.insert(deep.attributeValues.end(), data.attributeValues.begin() + 3 * (k % 2),
+                                    data.attributeValues.begin() + 3 * (k % 2) + 3);
+    SoilAttributeMapManager fourLayers(nullptr);
+    fourLayers.setAttributesEnabled(true);
+    fourLayers.onSoilAttributeMapUpdateTerrainLocal(
+        deep.numColumns, deep.numRows, deep.southWestCorner, deep.northWestVector, deep.southEastVector,
+        deep.numAttributes, deep.maxSegmentMass, deep.maxSegmentLength, deep.numSegments, deep.segmentLengths,
+        deep.attributeValues, deep.attributeTypes);
+    const SoilAttributeMap* merged = fourLayers.getSoilAttributeMap(DynamicTerrainPageIndex(0, 0));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_LE(merged->getPost(5, 5).getNumSegments(), 4u);
+    EXPECT_NEAR(merged->getPost(5, 5).getTotalLength(), 1.5f, 1e-4);
+
     // One attribute value short of what the segment counts promise.
     std::vector<uint8_t> values = data.attributeValues;
     values.pop_back();
