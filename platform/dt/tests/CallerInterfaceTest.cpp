@@ -465,6 +465,10 @@ TEST_F(CallerInterfaceTest, GroundAndSoilQueriesLandOnTheSamePostInEveryCoordina
     EXPECT_FLOAT_EQ(soilPage->getWaterHeightDelta(soilPage->pageLocalCoordToGrid(local)), 0.0f);
     EXPECT_EQ(sceneHeights->toTerrainLocal(index), page->getOrigin());
 
+    // Away from the pour the column is the profile the terrain's soil code names.
+    EXPECT_NEAR(soilPage->getPost(16, 16).getTopSegment().getSandPercentage(),
+                SoilProfile::find("sand")->getLayers().front().getSandPercentage(), 1e-6);
+
     // The soil picker's column: the poured layer on top, measured over its post.
     const SoilAttributePost& post =
         soilPage->getInterpolatedSoilAttributePost(soilPage->terrainLocalCoordToGrid(point[0], point[1]));
