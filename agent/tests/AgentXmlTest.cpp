@@ -362,7 +362,7 @@ TEST_F(AgentXmlTest, RoundTripKeepsEveryValueExactly)
         "<field name=\"flag\" value=\"true\"/><field name=\"count\" value=\"-12\"/>"
         "<field name=\"mask\" value=\"4000000000\"/><field name=\"gain\" value=\"0.1\"/>"
         "<field name=\"mass\" value=\"1234.56789012345678\"/>"
-        "<field name=\"label\" value=\"a &lt;b&gt; &amp; &quot;c&quot; 'd' é—日本\"/></Component>"
+        "<field name=\"label\" value=\"a &lt;b&gt; &amp; &quot;c&quot; 'd' é—日本&#9;x&#10;y\"/></Component>"
         "<AgentNode name=\"child\"><Transform><Translate>1 2 3</Translate><Rotate>0 0 0 "
         "1</Rotate></Transform>"
         "<Component class=\"JointComponent\" name=\"hinge\"/>"
@@ -393,7 +393,7 @@ TEST_F(AgentXmlTest, RoundTripKeepsEveryValueExactly)
     EXPECT_EQ(grandchild->getPosition(), gmtl::Vec3d(0.3, 0, -7e20));
     Component* fields = reread->getComponent("fields & more");
     ASSERT_NE(fields, nullptr);
-    EXPECT_EQ(fields->getAsString("label"), "a <b> & \"c\" 'd' é—日本");
+    EXPECT_EQ(fields->getAsString("label"), "a <b> & \"c\" 'd' é—日本\tx\ny");
     EXPECT_EQ(fields->getAsString("mass"), "1234.567890123457");
     EXPECT_EQ(fields->getAsString("mask"), "4000000000");
     EXPECT_EQ(fields->getAsString("gain"), "0.1");
