@@ -15,6 +15,15 @@ namespace test
 namespace
 {
 
+/// Applies a terrain-local soil record as a received page.
+void receiveSoil(SoilAttributeMapManager& manager, const SoilAttributeMapPduData& d)
+{
+    manager.onSoilAttributeMapUpdateTerrainLocal(d.numColumns, d.numRows, d.southWestCorner,
+                                                 d.northWestVector, d.southEastVector, d.numAttributes,
+                                                 d.maxSegmentMass, d.maxSegmentLength, d.numSegments,
+                                                 d.segmentLengths, d.attributeValues, d.attributeTypes);
+}
+
 float hills(double x, double y)
 {
     return float(12.0 + 3.0 * std::sin(0.7 * x) * std::cos(0.4 * y));
@@ -136,10 +145,7 @@ TEST_F(PageRecordTest, NeighboursTakeAReceivedBorderWithoutSendingItBack)
     SoilAttributeMapPduData sent; // the same columns as here, as an echo would carry them
     soil->getSoilAttributeMap(west)->setChanged(true);
     ASSERT_TRUE(soil->getSoilAttributeMap(west)->createPduData(17, 17, sent, true));
-    soil->onSoilAttributeMapUpdateTerrainLocal(17, 17, gmtl::Vec3d(0, 0, 0), gmtl::Vec3d(0, 4, 0),
-                                               gmtl::Vec3d(4, 0, 0), sent.numAttributes, sent.maxSegmentMass,
-                                               sent.maxSegmentLength, sent.numSegments, sent.segmentLengths,
-                                               sent.attributeValues, sent.attributeTypes);
+    receiveSoil(*soil, sent);
 
     EXPECT_NEAR(eastPage->getHeight(0, 9), 2.5f, 0.001f) << "the shared border follows the record";
     for (const DynamicTerrainPageIndex& index : {west, east})
@@ -262,10 +268,7 @@ TEST_F(PageRecordTest, SoilPagesTravelAndRefuseRecordsThatDoNotAddUp)
 
     SoilAttributeMapManager other(nullptr);
     other.setAttributesEnabled(true);
-    other.onSoilAttributeMapUpdateTerrainLocal(
-        data.numColumns, data.numRows, data.southWestCorner, data.northWestVector, data.southEastVector,
-        data.numAttributes, data.maxSegmentMass, data.maxSegmentLength, data.numSegments, data.segmentLengths,
-        data.attributeValues, data.attributeTypes);
+    receiveSoil(other, data);
     const SoilAttributeMap* copy = other.getSoilAttributeMap(DynamicTerrainPageIndex(0, 0));
     ASSERT_NE(copy, nullptr);
     for (uint32_t r = 0; r < 17; ++r)
@@ -296,24 +299,18 @@ TEST_F(PageRecordTest, SoilPagesTravelAndRefuseRecordsThatDoNotAddUp)
                                     data.attributeValues.begin() + 3 * (k % 2) + 3);
     SoilAttributeMapManager fourLayers(nullptr);
     fourLayers.setAttributesEnabled(true);
-    fourLayers.onSoilAttributeMapUpdateTerrainLocal(
-        deep.numColumns, deep.numRows, deep.southWestCorner, deep.northWestVector, deep.southEastVector,
-        deep.numAttributes, deep.maxSegmentMass, deep.maxSegmentLength, deep.numSegments, deep.segmentLengths,
-        deep.attributeValues, deep.attributeTypes);
+    receiveSoil(fourLayers, deep);
     const SoilAttributeMap* merged = fourLayers.getSoilAttributeMap(DynamicTerrainPageIndex(0, 0));
     ASSERT_NE(merged, nullptr);
     EXPECT_LE(merged->getPost(5, 5).getNumSegments(), 4u);
     EXPECT_NEAR(merged->getPost(5, 5).getTotalLength(), 1.5f, 1e-4);
 
     // One attribute value short of what the segment counts promise.
-    std::vector<uint8_t> values = data.attributeValues;
-    values.pop_back();
+    SoilAttributeMapPduData shortRecord = data;
+    shortRecord.attributeValues.pop_back();
     LogCapture log;
     SoilAttributeMapManager third(nullptr);
-    third.onSoilAttributeMapUpdateTerrainLocal(data.numColumns, data.numRows, data.southWestCorner,
-                                               data.northWestVector, data.southEastVector, data.numAttributes,
-                                               data.maxSegmentMass, data.maxSegmentLength, data.numSegments,
-                                               data.segmentLengths, values, data.attributeTypes);
+    receiveSoil(third, shortRecord);
     EXPECT_TRUE(log.contains("Refusing soil page record"));
     EXPECT_TRUE(third.getSoilAttributeMaps().empty());
 }
