@@ -330,7 +330,10 @@ TEST_F(AgentXmlTest, BadInputIsSkippedOrRefusedWithAMessage)
                                         "AgentNode a could not add a component from XML"}));
     EXPECT_EQ(agent->getComponent("f")->getAsString("count"), "4");
     const auto infos = log.messages("agent", LEVEL_INFO);
-    EXPECT_NE(std::find(infos.begin(), infos.end(), "Component(AllFieldsComponent).nope=1"), infos.end());
+    for (const char* info :
+         {"Creating AgentNode(a)", "Creating Component NoSuchClass", "Creating Component AllFieldsComponent",
+          "Component(AllFieldsComponent).nope=1", "Component(AllFieldsComponent).count=4"})
+        EXPECT_NE(std::find(infos.begin(), infos.end(), info), infos.end()) << info;
 
     eventJournal.clear();
     AgentNode target("t");
