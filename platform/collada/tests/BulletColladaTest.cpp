@@ -120,10 +120,10 @@ public:
     std::unique_ptr<dynamics::DynamicsCollisionShape> page;
     std::unique_ptr<ModelOwner> owner;
 
-    dynamics::DynamicsWorld::MODEL_LOAD_STATUS load(const std::string& vehicle, const gmtl::Matrix44d& at)
+    dynamics::DynamicsWorld::MODEL_LOAD_STATUS load(const std::string& path, const gmtl::Matrix44d& at)
     {
         owner = std::make_unique<ModelOwner>(*world);
-        return world->loadModel(modelPath(vehicle), at, owner.get());
+        return world->loadModel(path, at, owner.get());
     }
 };
 
@@ -134,11 +134,66 @@ gmtl::Matrix44d lifted(double z)
     return m;
 }
 
+// Through the world's own loadModel: the hinge is named after its constraint and handed out before the
+// bodies, which carry their visual nodes' names (not their physics ids) and are already in the world.
+TEST(BulletColladaTest, LoadModelNamesJointsAndBodiesAndHandsOutJointsFirst)
+{
+    ScratchFolder folder;
+    const std::string bodies =
+        rigidBody("base", "<mass>100</mass>" + boxShape(1, 1, 0.5)) +
+        rigidBody("arm", "<mass>10</mass>" + boxShape(0.1, 1, 0.1, "<translate>0 1 0</translate>"));
+    const std::string hinge = constraint("swing", "base", "arm",
+                                         "<limits><swing_cone_and_twist><min>0 0 -90</min><max>0 0 90</max>"
+                                         "</swing_cone_and_twist></limits>",
+                                         "<translate>0 0 2</translate>");
+    const std::string file = folder.write(
+        "arm.dae",
+        colladaDocument(bodies + hinge, node("Hull", "") + node("Boom", "<translate>0 0 2</translate>"),
+                        instanceBody("base", "Hull") + instanceBody("arm", "Boom")));
+    FlatGround ground;
+    ASSERT_TRUE(ground.world);
+    LogRecorder log;
+    ASSERT_EQ(ground.load(file, lifted(1.0)), dynamics::DynamicsWorld::MODEL_LOADED);
+
+    EXPECT_EQ(ground.owner->order, (std::vector<std::string>{"joint swing", "body Hull", "body Boom"}));
+    ASSERT_EQ(ground.owner->bodies.size(), 2u);
+    for (dynamics::DynamicsBody* body : ground.owner->bodies)
+        EXPECT_EQ(ground.world->getBodies().count(body), 1u) << body->getTargetName();
+    ASSERT_EQ(ground.owner->joints.size(), 1u);
+    EXPECT_EQ(ground.world->getJoints().count(ground.owner->joints[0]), 1u);
+    EXPECT_NE(ground.hinge("swing"), nullptr);
+    for (const LogRecorder::Entry& entry : log.at(logging::LEVEL_INFO))
+        EXPECT_EQ(entry.message.find("No rigid bodies"), std::string::npos) << entry.message;
+}
+
+// A model without bodies, and a file that is not there, answer 1 with the one INFO line naming the path;
+// nothing is handed out and the world keeps only its ground.
+TEST(BulletColladaTest, LoadModelWithoutRigidBodiesAnswersOneAndSaysSo)
+{
+    ScratchFolder folder;
+    const std::string empty = folder.write("empty.dae", colladaDocument("", node("n", ""), ""));
+    for (const std::string& file : {empty, folder.path("missing.dae")})
+    {
+        SCOPED_TRACE(file);
+        FlatGround ground;
+        ASSERT_TRUE(ground.world);
+        LogRecorder log;
+        EXPECT_EQ(int(ground.load(file, lifted(0.0))), 1);
+        EXPECT_TRUE(ground.owner->order.empty());
+        EXPECT_EQ(ground.world->getBodies().size(), 1u);
+        EXPECT_TRUE(ground.world->getJoints().empty());
+        const std::vector<LogRecorder::Entry> info = log.at(logging::LEVEL_INFO);
+        ASSERT_EQ(info.size(), 1u);
+        EXPECT_EQ(info[0].category, "dynamics");
+        EXPECT_EQ(info[0].message, "No rigid bodies in model " + file);
+    }
+}
+
 TEST(BulletColladaTest, TheExcavatorLoadsWithTheMassesAndLimitsOfItsFile)
 {
     FlatGround ground;
     ASSERT_TRUE(ground.world);
-    ASSERT_EQ(ground.load("Excavator", lifted(0.02)), dynamics::DynamicsWorld::MODEL_LOADED);
+    ASSERT_EQ(ground.load(modelPath("Excavator"), lifted(0.02)), dynamics::DynamicsWorld::MODEL_LOADED);
     EXPECT_EQ(ground.world->getBodies().size(), 6u) << "five vehicle bodies and the ground";
     EXPECT_EQ(ground.world->getJoints().size(), 4u);
 
@@ -176,7 +231,7 @@ TEST(BulletColladaTest, TheExcavatorStandsAndItsBoomMovesAlone)
 {
     FlatGround ground;
     ASSERT_TRUE(ground.world);
-    ASSERT_EQ(ground.load("Excavator", lifted(0.02)), dynamics::DynamicsWorld::MODEL_LOADED);
+    ASSERT_EQ(ground.load(modelPath("Excavator"), lifted(0.02)), dynamics::DynamicsWorld::MODEL_LOADED);
     for (dynamics::DynamicsBody* body : ground.owner->bodies)
         body->setEnableDeactivation(false);
     ground.holdHinges(true);
@@ -220,7 +275,7 @@ TEST(BulletColladaTest, TheTankTurretTurnsAboutZAndTheCannonRisesAboutX)
 {
     FlatGround ground;
     ASSERT_TRUE(ground.world);
-    ASSERT_EQ(ground.load("Tank", lifted(0.02)), dynamics::DynamicsWorld::MODEL_LOADED);
+    ASSERT_EQ(ground.load(modelPath("Tank"), lifted(0.02)), dynamics::DynamicsWorld::MODEL_LOADED);
     for (dynamics::DynamicsBody* body : ground.owner->bodies)
         body->setEnableDeactivation(false);
     ground.holdHinges(false);
