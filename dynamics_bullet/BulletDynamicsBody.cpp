@@ -23,12 +23,6 @@ constexpr int kActive = ACTIVE_TAG;
 constexpr int kWantsDeactivation = WANTS_DEACTIVATION;
 constexpr int kDisableDeactivation = DISABLE_DEACTIVATION;
 
-btTransform toBulletTransform(const gmtl::Matrix44f& m)
-{
-    return btTransform(gmtl::toBullet(gmtl::makeRot<gmtl::Quatf>(m)),
-                       gmtl::toBullet(gmtl::makeTrans<gmtl::Vec3f>(m)));
-}
-
 void logShapeTranslation(const gmtl::Matrix44f& m)
 {
     QUORVIS_LOG(dynamicsLog, LEVEL_INFO,
@@ -376,7 +370,7 @@ void BulletDynamicsBody::addShape(const gmtl::Matrix44f& localTransform,
             makeCompound();
             logShapeTranslation(localTransform);
             static_cast<btCompoundShape*>(topShape->getBulletCollisionShape())
-                ->addChildShape(toBulletTransform(localTransform), bulletShape->getBulletCollisionShape());
+                ->addChildShape(gmtl::toBulletRigid(localTransform), bulletShape->getBulletCollisionShape());
             shapes.push_back(shape);
         }
         rigidBody->setCollisionShape(topShape->getBulletCollisionShape());
@@ -389,7 +383,7 @@ void BulletDynamicsBody::addShape(const gmtl::Matrix44f& localTransform,
             BulletDynamicsCollisionShape* previous = topShape;
             makeCompound();
             static_cast<btCompoundShape*>(topShape->getBulletCollisionShape())
-                ->addChildShape(toBulletTransform(shapeTransforms.front()),
+                ->addChildShape(gmtl::toBulletRigid(shapeTransforms.front()),
                                 previous->getBulletCollisionShape());
             shapes.push_back(previous);
             rigidBody->setCollisionShape(topShape->getBulletCollisionShape());
@@ -397,7 +391,7 @@ void BulletDynamicsBody::addShape(const gmtl::Matrix44f& localTransform,
         shapeTransforms.push_back(localTransform);
         logShapeTranslation(localTransform);
         static_cast<btCompoundShape*>(topShape->getBulletCollisionShape())
-            ->addChildShape(toBulletTransform(localTransform), bulletShape->getBulletCollisionShape());
+            ->addChildShape(gmtl::toBulletRigid(localTransform), bulletShape->getBulletCollisionShape());
         shapes.push_back(shape);
     }
     refreshMassProperties();

@@ -18,12 +18,6 @@ namespace quorvis::dynamics_bullet
 
 namespace
 {
-btTransform toBulletTransform(const gmtl::Matrix44f& m)
-{
-    return btTransform(gmtl::toBullet(gmtl::makeRot<gmtl::Quatf>(m)),
-                       gmtl::toBullet(gmtl::makeTrans<gmtl::Vec3f>(m)));
-}
-
 dynamics::DynamicsJoint* makeJoint(BulletDynamicsWorld* world, dynamics::DynamicsJointType::Enum type,
                                    bool spring, btRigidBody& a, const btTransform& frameA, btRigidBody& b,
                                    const btTransform& frameB)
@@ -63,8 +57,8 @@ dynamics::DynamicsJoint* JointFactory::create(BulletDynamicsWorld* world,
                                               BulletDynamicsBody& b, const gmtl::Matrix44f& frameB)
 {
     dynamics::DynamicsJoint* joint =
-        makeJoint(world, type, spring, *a.getRigidBody(), toBulletTransform(frameA), *b.getRigidBody(),
-                  toBulletTransform(frameB));
+        makeJoint(world, type, spring, *a.getRigidBody(), gmtl::toBulletRigid(frameA), *b.getRigidBody(),
+                  gmtl::toBulletRigid(frameB));
     if (!joint)
     {
         QUORVIS_LOG(dynamicsLog, LEVEL_ERROR, "createJoint: unknown joint type " << int(type));

@@ -2,6 +2,7 @@
 // Doubles narrow to floats on the way in; positions relative to a world origin are the caller's affair.
 #pragma once
 
+#include "platform/gmtl/Generate.h"
 #include "platform/gmtl/Matrix.h"
 #include "platform/gmtl/Quat.h"
 #include "platform/gmtl/Vec.h"
@@ -32,6 +33,13 @@ template <typename T> btTransform toBullet(const Matrix<T, 4, 4>& m)
                             btScalar(m(1, 0)), btScalar(m(1, 1)), btScalar(m(1, 2)), //
                             btScalar(m(2, 0)), btScalar(m(2, 1)), btScalar(m(2, 2)));
     return btTransform(basis, btVector3(btScalar(m(0, 3)), btScalar(m(1, 3)), btScalar(m(2, 3))));
+}
+
+/// A rigid transform: the rotation part taken through a quaternion (any scale is dropped) and elements
+/// 12, 13 and 14 as the origin.
+template <typename T> btTransform toBulletRigid(const Matrix<T, 4, 4>& m)
+{
+    return btTransform(toBullet(makeRot<Quat<T>>(m)), toBullet(makeTrans<Vec<T, 3>>(m)));
 }
 
 inline Vec3f fromBullet(const btVector3& v)
