@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,7 +28,8 @@ std::string readFile(const std::filesystem::path& path)
 
 std::filesystem::path dataDir()
 {
-    return std::filesystem::path(std::getenv("QUORVIS_SOURCE_DIR")) / "sceneutils/tests/data";
+    // Beside this source, so that the program also runs outside ctest.
+    return std::filesystem::path(__FILE__).parent_path() / "data";
 }
 
 const char* const header = "#version 130\n#extension GL_ARB_compatibility : enable\n";

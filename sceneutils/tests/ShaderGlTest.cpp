@@ -379,6 +379,11 @@ TEST(ShaderGl, TextStillDrawsWithTheGeneratedProgram)
     renderer().setProjection(orthoProjection);
     osg::ref_ptr<osg::Image> frame = renderer().draw(label.get());
     FrameRenderer::keep(*frame, "text");
+    // osgText assigns its own shared state set when it is set up; drawing must not bring that back.
+    EXPECT_EQ(
+        dynamic_cast<const osg::Program*>(text->getStateSet()->getAttribute(osg::StateAttribute::PROGRAM))
+            ->getName(),
+        "shader_t0_text");
     int drawn = 0;
     for (int y = 0; y < frame->t(); ++y)
         for (int x = 0; x < frame->s(); ++x)
