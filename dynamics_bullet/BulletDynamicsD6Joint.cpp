@@ -23,6 +23,17 @@ void toAxes(btGeneric6DofConstraint* constraint, btScalar btRotationalLimitMotor
     for (int i = 0; i < 3; ++i)
         constraint->getRotationalLimitMotor(i)->*field = v[i];
 }
+
+using SpringSetter = void (btGeneric6DofSpringConstraint::*)(int, btScalar);
+
+// Gives axes firstAxis to firstAxis + 2 of a spring constraint one value each; other joints have no springs.
+void toSpringAxes(btGeneric6DofSpringConstraint* spring, SpringSetter set, int firstAxis,
+                  const gmtl::Vec3f& v)
+{
+    if (spring)
+        for (int i = 0; i < 3; ++i)
+            (spring->*set)(firstAxis + i, v[i]);
+}
 } // namespace
 
 BulletDynamicsD6Joint::BulletDynamicsD6Joint(btGeneric6DofConstraint* constraint, BulletDynamicsWorld* world)
@@ -220,9 +231,7 @@ gmtl::Vec3f BulletDynamicsD6Joint::getLinearLimitSoftness() const
 
 void BulletDynamicsD6Joint::setTranslationalSpringDamping(const gmtl::Vec3f& v)
 {
-    if (auto* s = spring())
-        for (int i = 0; i < 3; ++i)
-            s->setDamping(i, v[i]);
+    toSpringAxes(spring(), &btGeneric6DofSpringConstraint::setDamping, 0, v);
 }
 
 gmtl::Vec3f BulletDynamicsD6Joint::getTranslationalSpringDamping() const
@@ -232,9 +241,7 @@ gmtl::Vec3f BulletDynamicsD6Joint::getTranslationalSpringDamping() const
 
 void BulletDynamicsD6Joint::setRotationalSpringDamping(const gmtl::Vec3f& v)
 {
-    if (auto* s = spring())
-        for (int i = 0; i < 3; ++i)
-            s->setDamping(i + 3, v[i]);
+    toSpringAxes(spring(), &btGeneric6DofSpringConstraint::setDamping, 3, v);
 }
 
 gmtl::Vec3f BulletDynamicsD6Joint::getRotationalSpringDamping() const
@@ -244,9 +251,7 @@ gmtl::Vec3f BulletDynamicsD6Joint::getRotationalSpringDamping() const
 
 void BulletDynamicsD6Joint::setTranslationalSpringStiffness(const gmtl::Vec3f& v)
 {
-    if (auto* s = spring())
-        for (int i = 0; i < 3; ++i)
-            s->setStiffness(i, v[i]);
+    toSpringAxes(spring(), &btGeneric6DofSpringConstraint::setStiffness, 0, v);
 }
 
 gmtl::Vec3f BulletDynamicsD6Joint::getTranslationalSpringStiffness() const
@@ -256,9 +261,7 @@ gmtl::Vec3f BulletDynamicsD6Joint::getTranslationalSpringStiffness() const
 
 void BulletDynamicsD6Joint::setRotationalSpringStiffness(const gmtl::Vec3f& v)
 {
-    if (auto* s = spring())
-        for (int i = 0; i < 3; ++i)
-            s->setStiffness(i + 3, v[i]);
+    toSpringAxes(spring(), &btGeneric6DofSpringConstraint::setStiffness, 3, v);
 }
 
 gmtl::Vec3f BulletDynamicsD6Joint::getRotationalSpringStiffness() const
@@ -268,9 +271,8 @@ gmtl::Vec3f BulletDynamicsD6Joint::getRotationalSpringStiffness() const
 
 void BulletDynamicsD6Joint::setTranslationalSpringEquilibrium(const gmtl::Vec3f& v)
 {
-    if (auto* s = spring())
-        for (int i = 0; i < 3; ++i)
-            s->setEquilibriumPoint(i, v[i]);
+    toSpringAxes(spring(), static_cast<SpringSetter>(&btGeneric6DofSpringConstraint::setEquilibriumPoint), 0,
+                 v);
 }
 
 gmtl::Vec3f BulletDynamicsD6Joint::getTranslationalSpringEquilibrium() const
@@ -280,9 +282,8 @@ gmtl::Vec3f BulletDynamicsD6Joint::getTranslationalSpringEquilibrium() const
 
 void BulletDynamicsD6Joint::setRotationalSpringEquilibrium(const gmtl::Vec3f& v)
 {
-    if (auto* s = spring())
-        for (int i = 0; i < 3; ++i)
-            s->setEquilibriumPoint(i + 3, v[i]);
+    toSpringAxes(spring(), static_cast<SpringSetter>(&btGeneric6DofSpringConstraint::setEquilibriumPoint), 3,
+                 v);
 }
 
 gmtl::Vec3f BulletDynamicsD6Joint::getRotationalSpringEquilibrium() const

@@ -225,6 +225,26 @@ TEST_F(Arm, SpringFlagMakesASixDofSpringWhateverTheType)
     EXPECT_TRUE(x && y && z) << "enabling the springs enables their motors";
     spring->getAngularMotorEnabled(x, y, z);
     EXPECT_TRUE(x && y && z);
+
+    // Each spring setting reaches its own three axes: 0 to 2 translational, 3 to 5 rotational.
+    auto* constraint = static_cast<btGeneric6DofSpringConstraint*>(
+        dynamic_cast<BulletDynamicsJoint*>(spring)->getBulletConstraint());
+    spring->setTranslationalSpringStiffness(gmtl::Vec3f(10, 20, 30));
+    spring->setRotationalSpringStiffness(gmtl::Vec3f(40, 50, 60));
+    spring->setTranslationalSpringDamping(gmtl::Vec3f(0.1f, 0.2f, 0.3f));
+    spring->setRotationalSpringDamping(gmtl::Vec3f(0.4f, 0.5f, 0.6f));
+    spring->setTranslationalSpringEquilibrium(gmtl::Vec3f(1, 2, 3));
+    spring->setRotationalSpringEquilibrium(gmtl::Vec3f(-0.1f, -0.2f, -0.3f));
+    const float stiffness[] = {10, 20, 30, 40, 50, 60};
+    const float damping[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f};
+    const float equilibrium[] = {1, 2, 3, -0.1f, -0.2f, -0.3f};
+    for (int axis = 0; axis < 6; ++axis)
+    {
+        EXPECT_FLOAT_EQ(constraint->getStiffness(axis), stiffness[axis]) << axis;
+        EXPECT_FLOAT_EQ(constraint->getDamping(axis), damping[axis]) << axis;
+        EXPECT_FLOAT_EQ(constraint->getEquilibriumPoint(axis), equilibrium[axis]) << axis;
+    }
+    EXPECT_EQ(spring->getTranslationalSpringStiffness(), gmtl::Vec3f()) << "spring getters answer zero";
 }
 
 TEST_F(Arm, UnknownKindsAndForeignBodiesAreRefused)
