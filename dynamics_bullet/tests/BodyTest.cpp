@@ -125,6 +125,27 @@ TEST(BulletBody, PlacementIsWorldCoordinatesAroundTheOrigin)
     }
 }
 
+// The placement messages give world-local floats, blank-separated; an identity shape says so in words.
+TEST(BulletBody, PlacementMessagesGiveWorldLocalPositions)
+{
+    Scene scene(gmtl::Vec3d(1000, 2000, 0));
+    LogCapture log;
+    scene.bodies.emplace_back(
+        scene.world->createBody(1.0f, gmtl::makeTrans<gmtl::Matrix44d>(gmtl::Vec3d(1001.5, 1998, 3))));
+    dynamics::DynamicsBody* body = scene.bodies.back().get();
+    body->addShape(gmtl::Matrix44f(), box(scene, 0.5f));
+    body->addShape(gmtl::makeTrans<gmtl::Matrix44f>(gmtl::Vec3f(0, 0.25f, -1)), box(scene, 0.25f));
+    body->setPosition(gmtl::Point3d(1002, 2000.25, -1));
+
+    std::vector<std::string> info;
+    for (const auto& [level, message] : log.messages)
+        if (level == logging::LEVEL_INFO)
+            info.push_back(message);
+    EXPECT_EQ(info, (std::vector<std::string>{"Create Body at 1.5 -2 3", "Add Shape to body at 0,0,0",
+                                              "Add Shape to body at 0 0.25 -1",
+                                              "Setting object position at 2 0.25 -1"}));
+}
+
 TEST(BulletBody, MassZeroIsStaticAndMassesMustBeUsable)
 {
     Scene scene;
