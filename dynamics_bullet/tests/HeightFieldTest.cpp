@@ -191,8 +191,10 @@ TEST(TriangleMeshPage, GridOfTrianglesHoldsABox)
     scene.world->addBody(field->asBody(), 2, 0xffff);
 
     std::vector<float> small = {0.0f, 0.0f, 0.0f, 0.0f};
+    LogCapture log;
     std::unique_ptr<dynamics::DynamicsCollisionShape> tiny(field->addPage(
-        nullptr, gmtl::Vec3f(50, 50, 0), gmtl::Vec2f(1, 1), gmtl::Vec2i(2, 2), small.data(), 0, 0));
+        nullptr, gmtl::Vec3f(50, 50, 0), gmtl::Vec2f(1, 3), gmtl::Vec2i(2, 2), small.data(), 0, 0));
+    EXPECT_TRUE(log.has(logging::LEVEL_INFO, "Adjusting height field pos by 0.5 1.5 0"));
     auto* mesh = dynamic_cast<BulletDynamicsTriangleMeshShape*>(tiny.get());
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->getShapeType(), dynamics::DynamicsShapeType::TRIANGLE_MESH);
