@@ -222,8 +222,8 @@ TEST_F(PduSenders, TerrainPagesAreAddressedAsAsked)
     EXPECT_TRUE(log.contains(quorvis::logging::LEVEL_ERROR, "needs that station's id"));
 }
 
-// The page the terrain sends (17 x 17 posts, 4 segments a post: the default page geometry) goes out whole; a page too
-// large for one PDU is refused with an ERROR and nothing is sent.
+// The page the terrain sends (17 x 17 posts, 4 segments a post: the default page geometry) goes out whole; a
+// page too large for one PDU is refused with an ERROR and nothing is sent.
 TEST_F(PduSenders, PageSizesAgainstThePduLimit)
 {
     testsupport::LogCapture log({"dis"}, quorvis::logging::LEVEL_ERROR);
