@@ -107,4 +107,5 @@ private:
 
 // A file-local category obtained once while the library loads.
 #define QUORVIS_LOG_CATEGORY(variable, name)                                                                 \
-    static ::log4cpp::Category* const variable = ::quorvis::logging::Logger::instance()->getCategory(name, true)
+    static ::log4cpp::Category* const variable =                                                             \
+        ::quorvis::logging::Logger::instance()->getCategory(name, true)
