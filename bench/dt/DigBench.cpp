@@ -4,9 +4,10 @@
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/HeightMap.h"
 #include "platform/dt/HeightMapManager.h"
-#include "platform/dt/HeightSampler.h"
 #include "platform/dt/SoilAttributeMapManager.h"
 #include "platform/dt/TerrainModifier.h"
+#include "platform/dt/tests/BoxTool.h"
+#include "platform/dt/tests/FunctionSampler.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,39 +20,15 @@ namespace
 using namespace quorvis;
 
 // Gently rolling ground.
-class RollingSampler : public dt::HeightSampler
+float rolling(double x, double y)
 {
-public:
-    void sample(const gmtl::Vec3d& origin, float sx, float sy, utility::Grid2d<float>& heights) override
-    {
-        for (uint32_t r = 0; r < heights.getNumRows(); ++r)
-            for (uint32_t c = 0; c < heights.getNumColumns(); ++c)
-            {
-                const double x = origin[0] + c * double(sx);
-                const double y = origin[1] + r * double(sy);
-                heights(c, r) = float(0.3 * std::sin(0.2 * x) + 0.2 * std::cos(0.15 * y));
-            }
-    }
-};
+    return float(0.3 * std::sin(0.2 * x) + 0.2 * std::cos(0.15 * y));
+}
 
 // A bucket 2 m wide (x), 1 m long (y), 0.6 m high, opening along its top front edge.
 dt::TerrainModifier bucket(const gmtl::Vec3d& centre)
 {
-    const double hx = 1.0, hy = 0.5, hz = 0.3;
-    auto c = [&](double x, double y, double z) { return centre + gmtl::Vec3d(x, y, z); };
-    const gmtl::Vec3d c0 = c(-hx, -hy, -hz), c1 = c(hx, -hy, -hz), c2 = c(-hx, -hy, hz), c3 = c(hx, -hy, hz),
-                      c4 = c(-hx, hy, -hz), c5 = c(hx, hy, -hz), c6 = c(-hx, hy, hz), c7 = c(hx, hy, hz);
-    dt::TerrainModifier m;
-    m.addTriangle(c2, c6, c3);
-    m.addTriangle(c3, c6, c7);
-    m.addTriangle(c0, c1, c4);
-    m.addTriangle(c1, c5, c4);
-    m.addTriangle(c0, c2, c3);
-    m.addTriangle(c0, c3, c1);
-    m.addTriangle(c7, c6, c4);
-    m.addTriangle(c7, c4, c5);
-    m.addGranularEntrance(c2, c3);
-    return m;
+    return dt::test::makeBox(centre, 1.0, 0.5, 0.3);
 }
 
 // A terrain of loose soil (so cut walls slide) on 10 x 10 pages, registered with the data model.
@@ -84,7 +61,7 @@ struct Terrain
         loosen();
     }
 
-    RollingSampler sampler;
+    dt::test::FunctionSampler sampler{rolling};
     dt::SoilAttributeMapManager soil{nullptr};
     dt::HeightMapManager heights{&sampler};
 };

@@ -1,5 +1,7 @@
 #include "platform/dt/DynamicTerrainPage.h"
 
+#include "platform/dt/DynamicTerrainPagePduData.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -37,6 +39,23 @@ void DynamicTerrainPage::nearestPost(const gmtl::Vec2d& grid, uint32_t& column, 
     const double r = std::min(double(rows - 1), std::max(0.0, std::round(grid[1])));
     column = uint32_t(c);
     row = uint32_t(r);
+}
+
+float DynamicTerrainPage::getSoilCompactionAtPageCoord(const gmtl::Vec3d& pageLocal) const
+{
+    uint32_t c = 0;
+    uint32_t r = 0;
+    nearestPost(pageLocalCoordToGrid(pageLocal), c, r);
+    return getSoilCompaction(c, r);
+}
+
+void DynamicTerrainPage::fillRecordFrame(DynamicTerrainPagePduData& data) const
+{
+    data.numColumns = columns;
+    data.numRows = rows;
+    data.southWestCorner = origin;
+    data.northWestVector = gmtl::Vec3d(0.0, getBreadthY(), 0.0);
+    data.southEastVector = gmtl::Vec3d(getBreadthX(), 0.0, 0.0);
 }
 
 } // namespace dt

@@ -11,6 +11,8 @@ namespace quorvis
 namespace dt
 {
 
+struct DynamicTerrainPagePduData;
+
 /// A square of columns x rows posts starting at `origin` (terrain-local south-west corner), spaced
 /// spacingX east and spacingY north. Neighbouring pages share their border posts.
 class DynamicTerrainPage
@@ -55,7 +57,16 @@ public:
     /// Nearest post of a grid coordinate, clamped into the page.
     void nearestPost(const gmtl::Vec2d& grid, uint32_t& column, uint32_t& row) const;
 
+    /// Degree of compaction of the ground at a post, 0 (loose) to 1, as the kind of page keeps it.
+    virtual float getSoilCompaction(uint32_t column, uint32_t row) const = 0;
+    /// As getSoilCompaction at the post nearest to a page-local point (metres from the origin).
+    virtual float getSoilCompactionAtPageCoord(const gmtl::Vec3d& pageLocal) const;
+
 protected:
+    /// Puts the page's post counts, its origin as the corner and the vectors (0, breadthY, 0) and
+    /// (breadthX, 0, 0) into a record.
+    void fillRecordFrame(DynamicTerrainPagePduData& data) const;
+
     DynamicTerrainPageIndex index;
     gmtl::Vec3d origin;
     float spacingX;

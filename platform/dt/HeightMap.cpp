@@ -58,14 +58,6 @@ float HeightMap::getSoilCompaction(uint32_t column, uint32_t row) const
     return std::max(0.0f, 1.0f - loose / LOOSE_DEPTH_FOR_NO_COMPACTION);
 }
 
-float HeightMap::getSoilCompactionAtPageCoord(const gmtl::Vec3d& pageLocal) const
-{
-    uint32_t c = 0;
-    uint32_t r = 0;
-    nearestPost(pageLocalCoordToGrid(pageLocal), c, r);
-    return getSoilCompaction(c, r);
-}
-
 bool HeightMap::createPduData(DynamicTerrainPagePduData& data) const
 {
     auto* record = dynamic_cast<HeightMapPduData*>(&data);
@@ -112,15 +104,9 @@ void HeightMap::importPduDataAlignedCallback(const HeightMapUpdate& update)
 void HeightMap::importPduDataUnalignedCallback(const HeightMapUpdate& update, const gmtl::Vec3d& updateOrigin,
                                                const gmtl::Vec3d& northWest, const gmtl::Vec3d& southEast)
 {
-    for (uint32_t r = 0; r < rows; ++r)
-        for (uint32_t c = 0; c < columns; ++c)
-        {
-            const gmtl::Vec3d p = gridCoordToTerrainLocal(c, r, 0.0);
-            double u = 0.0, v = 0.0;
-            if (!PageGrid::toParallelogram(p[0], p[1], updateOrigin, northWest, southEast, u, v))
-                continue;
-            setHeight(c, r, update.getHeightAt(u, v), true, false, 0.0001f);
-        }
+    PageGrid::forEachPostInside(*this, updateOrigin, northWest, southEast,
+                                [&](uint32_t c, uint32_t r, double u, double v)
+                                { setHeight(c, r, update.getHeightAt(u, v), true, false, 0.0001f); });
 }
 
 void HeightMap::copyFrom(const HeightMap& other, uint32_t otherColumn, uint32_t otherRow, uint32_t column,
@@ -195,11 +181,7 @@ bool HeightMap::createPduData(uint32_t maxColumns, uint32_t maxRows, HeightMapPd
     float maxAbs = 0.0f;
     for (float h : heights.getValues())
         maxAbs = std::max(maxAbs, std::fabs(h));
-    data.numColumns = columns;
-    data.numRows = rows;
-    data.southWestCorner = origin;
-    data.northWestVector = gmtl::Vec3d(0.0, getBreadthY(), 0.0);
-    data.southEastVector = gmtl::Vec3d(getBreadthX(), 0.0, 0.0);
+    fillRecordFrame(data);
     data.scale = HeightMapUpdate::scaleFor(maxAbs);
     data.heights.resize(heights.size());
     for (std::size_t i = 0; i < heights.size(); ++i)

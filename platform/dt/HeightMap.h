@@ -43,9 +43,7 @@ public:
     /// Height of loose soil above the undisturbed surface at a post (>= 0, metres).
     virtual float getLooseSoilOffset(uint32_t column, uint32_t row) const;
     /// 1 where the ground is undisturbed solid soil, falling to 0 under half a metre of loose soil.
-    virtual float getSoilCompaction(uint32_t column, uint32_t row) const;
-    /// As getSoilCompaction at the post nearest to a page-local point (metres from the origin).
-    virtual float getSoilCompactionAtPageCoord(const gmtl::Vec3d& pageLocal) const;
+    float getSoilCompaction(uint32_t column, uint32_t row) const override;
     /// Fills a height record (dynamic type HeightMapPduData) with the page's own grid size, when the page
     /// differs from the loaded terrain; false for any other record type.
     virtual bool createPduData(DynamicTerrainPagePduData& data) const;

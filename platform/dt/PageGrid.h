@@ -39,6 +39,22 @@ bool snapToPage(const DynamicTerrainPageManager& grid, gmtl::Vec3d& corner, gmtl
 bool toParallelogram(double x, double y, const gmtl::Vec3d& corner, const gmtl::Vec3d& northWest,
                      const gmtl::Vec3d& southEast, double& u, double& v);
 
+/// Calls visit(column, row, u, v) for every post of the page whose terrain-local position lies inside the
+/// parallelogram corner + u * southEast + v * northWest (as toParallelogram answers it).
+template <typename Visit>
+void forEachPostInside(const DynamicTerrainPage& page, const gmtl::Vec3d& corner,
+                       const gmtl::Vec3d& northWest, const gmtl::Vec3d& southEast, Visit visit)
+{
+    for (uint32_t r = 0; r < page.getNumRows(); ++r)
+        for (uint32_t c = 0; c < page.getNumColumns(); ++c)
+        {
+            const gmtl::Vec3d p = page.gridCoordToTerrainLocal(c, r, 0.0);
+            double u = 0.0, v = 0.0;
+            if (toParallelogram(p[0], p[1], corner, northWest, southEast, u, v))
+                visit(c, r, u, v);
+        }
+}
+
 /// Border posts the page shares with its existing neighbours (lookup answers the page at an index or
 /// null): with push the neighbours take the page's posts (copyTo), else the page takes theirs (copyFrom).
 template <typename Page, typename Lookup, typename... Extra>

@@ -42,14 +42,6 @@ float SoilAttributeMap::getSoilCompaction(uint32_t column, uint32_t row) const
     return top.valid() ? top.getDegreeOfCompaction() : 0.0f;
 }
 
-float SoilAttributeMap::getSoilCompactionAtPageCoord(const gmtl::Vec3d& pageLocal) const
-{
-    uint32_t c = 0;
-    uint32_t r = 0;
-    nearestPost(pageLocalCoordToGrid(pageLocal), c, r);
-    return getSoilCompaction(c, r);
-}
-
 bool SoilAttributeMap::createPduData(DynamicTerrainPagePduData& data) const
 {
     auto* record = dynamic_cast<SoilAttributeMapPduData*>(&data);
@@ -102,17 +94,15 @@ void SoilAttributeMap::importPduDataUnalignedCallback(const SoilAttributeMapUpda
 {
     const uint32_t uc = update.getNumColumns();
     const uint32_t ur = update.getNumRows();
-    for (uint32_t r = 0; r < rows; ++r)
-        for (uint32_t c = 0; c < columns; ++c)
-        {
-            const gmtl::Vec3d p = gridCoordToTerrainLocal(c, r, 0.0);
-            double u = 0.0, v = 0.0;
-            if (!PageGrid::toParallelogram(p[0], p[1], updateOrigin, northWest, southEast, u, v))
-                continue;
-            const auto nc = uint32_t(std::lround(std::min(1.0, std::max(0.0, u)) * (uc - 1)));
-            const auto nr = uint32_t(std::lround(std::min(1.0, std::max(0.0, v)) * (ur - 1)));
-            importPduDataCallback(c, r, decoded[std::size_t(nr) * uc + nc]);
-        }
+    PageGrid::forEachPostInside(*this, updateOrigin, northWest, southEast,
+                                [&](uint32_t c, uint32_t r, double u, double v)
+                                {
+                                    const auto nc =
+                                        uint32_t(std::lround(std::min(1.0, std::max(0.0, u)) * (uc - 1)));
+                                    const auto nr =
+                                        uint32_t(std::lround(std::min(1.0, std::max(0.0, v)) * (ur - 1)));
+                                    importPduDataCallback(c, r, decoded[std::size_t(nr) * uc + nc]);
+                                });
 }
 
 void SoilAttributeMap::importPduDataCallback(uint32_t column, uint32_t row, const SoilAttributePost& post)
@@ -162,11 +152,7 @@ bool SoilAttributeMap::createPduData(uint32_t maxColumns, uint32_t maxRows, Soil
     if (sinceLoaded ? !changed : !exportPending)
         return false;
     const float postArea = spacingX * spacingY;
-    data.numColumns = columns;
-    data.numRows = rows;
-    data.southWestCorner = origin;
-    data.northWestVector = gmtl::Vec3d(0.0, getBreadthY(), 0.0);
-    data.southEastVector = gmtl::Vec3d(getBreadthX(), 0.0, 0.0);
+    fillRecordFrame(data);
     data.numAttributes = uint8_t(numAttributes);
     data.attributeTypes = attributeTypes;
     data.numSegments.clear();

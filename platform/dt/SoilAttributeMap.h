@@ -31,8 +31,7 @@ public:
     /// Thickness of the loose layers at the top of a post (metres).
     virtual float getLooseSoilOffset(uint32_t column, uint32_t row) const;
     /// Degree of compaction of the post's top layer (0 without layers).
-    virtual float getSoilCompaction(uint32_t column, uint32_t row) const;
-    virtual float getSoilCompactionAtPageCoord(const gmtl::Vec3d& pageLocal) const;
+    float getSoilCompaction(uint32_t column, uint32_t row) const override;
     /// Fills a soil record (dynamic type SoilAttributeMapPduData) with the page's own size; false for
     /// other record types.
     virtual bool createPduData(DynamicTerrainPagePduData& data) const;

@@ -7,9 +7,10 @@
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/HeightMap.h"
 #include "platform/dt/HeightMapManager.h"
-#include "platform/dt/HeightSampler.h"
 #include "platform/dt/SoilAttributeMapManager.h"
 #include "platform/dt/TerrainModifier.h"
+#include "platform/dt/tests/BoxTool.h"
+#include "platform/dt/tests/FunctionSampler.h"
 
 #include <gtest/gtest.h>
 
@@ -26,22 +27,6 @@ namespace dt
 {
 namespace test
 {
-
-/// Ground given by a function of (x, y).
-class FunctionSampler : public HeightSampler
-{
-public:
-    explicit FunctionSampler(std::function<float(double, double)> ground) : ground(std::move(ground)) {}
-    void sample(const gmtl::Vec3d& origin, float sx, float sy, utility::Grid2d<float>& heights) override
-    {
-        for (uint32_t r = 0; r < heights.getNumRows(); ++r)
-            for (uint32_t c = 0; c < heights.getNumColumns(); ++c)
-                heights(c, r) = ground(origin[0] + c * double(sx), origin[1] + r * double(sy));
-    }
-
-private:
-    std::function<float(double, double)> ground;
-};
 
 /// Catches the messages of one log category while it lives.
 class LogCapture : public logging::LogListener
@@ -70,26 +55,6 @@ private:
     mutable std::mutex mutex;
     std::vector<std::string> messages;
 };
-
-/// A closed box of half extents (hx, hy, hz) around `centre`, made as the digging components make their
-/// tools: top, bottom and the two Y faces, the entrance along the top edge of the -Y face.
-inline TerrainModifier makeBox(const gmtl::Vec3d& centre, double hx, double hy, double hz)
-{
-    auto c = [&](double x, double y, double z) { return centre + gmtl::Vec3d(x, y, z); };
-    const gmtl::Vec3d c0 = c(-hx, -hy, -hz), c1 = c(hx, -hy, -hz), c2 = c(-hx, -hy, hz), c3 = c(hx, -hy, hz),
-                      c4 = c(-hx, hy, -hz), c5 = c(hx, hy, -hz), c6 = c(-hx, hy, hz), c7 = c(hx, hy, hz);
-    TerrainModifier m;
-    m.addTriangle(c2, c6, c3);
-    m.addTriangle(c3, c6, c7);
-    m.addTriangle(c0, c1, c4);
-    m.addTriangle(c1, c5, c4);
-    m.addTriangle(c0, c2, c3);
-    m.addTriangle(c0, c3, c1);
-    m.addTriangle(c7, c6, c4);
-    m.addTriangle(c7, c4, c5);
-    m.addGranularEntrance(c2, c3);
-    return m;
-}
 
 /// A turn by 180 degrees about the x axis through `centre`: the tool upside down.
 inline gmtl::Matrix44d upsideDownAbout(const gmtl::Vec3d& centre)
