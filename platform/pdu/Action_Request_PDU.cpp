@@ -7,22 +7,18 @@ namespace PDU
 using namespace DATA_TYPE::ENUMS;
 
 Action_Request_PDU::Action_Request_PDU()
-    : Simulation_Management_Header(Action_Request_PDU_Type, Simulation_Management)
+    : Simulation_Management_Datum_PDU(Action_Request_PDU_Type, Simulation_Management)
 {
 }
 
-void Action_Request_PDU::EncodeBody(KDataStream& stream) const
+void Action_Request_PDU::EncodeFields(KDataStream& stream) const
 {
-    EncodeIDs(stream);
     stream << requestID << actionID;
-    datums.Encode(stream);
 }
 
-void Action_Request_PDU::DecodeBody(KDataStream& stream, std::size_t)
+void Action_Request_PDU::DecodeFields(KDataStream& stream)
 {
-    DecodeIDs(stream);
     stream >> requestID >> actionID;
-    datums.Decode(stream);
 }
 
 } // namespace PDU

@@ -1,14 +1,14 @@
 // Action Request-R (type 56, family 10): 44 bytes plus datums.
 #pragma once
 
-#include "platform/pdu/Simulation_Management_Header.h"
+#include "platform/pdu/Simulation_Management_Datum_PDU.h"
 
 namespace KDIS
 {
 namespace PDU
 {
 
-class Action_Request_R_PDU : public Simulation_Management_Header
+class Action_Request_R_PDU : public Simulation_Management_Datum_PDU
 {
 public:
     Action_Request_R_PDU();
@@ -18,18 +18,15 @@ public:
     void SetRequestID(KUINT32 id) { requestID = id; }
     KUINT32 GetActionID() const { return actionID; }
     void SetActionID(DATA_TYPE::ENUMS::ActionID id) { actionID = id; }
-    DatumRecords& GetDatums() { return datums; }
-    const DatumRecords& GetDatums() const { return datums; }
 
 protected:
-    void EncodeBody(KDataStream& stream) const override;
-    void DecodeBody(KDataStream& stream, std::size_t bodyLength) override;
+    void EncodeFields(KDataStream& stream) const override;
+    void DecodeFields(KDataStream& stream) override;
 
 private:
     KUINT8 reliability = 0;
     KUINT32 requestID = 0;
     KUINT32 actionID = 0;
-    DatumRecords datums;
 };
 
 } // namespace PDU

@@ -7,22 +7,18 @@ namespace PDU
 using namespace DATA_TYPE::ENUMS;
 
 Action_Response_PDU::Action_Response_PDU()
-    : Simulation_Management_Header(Action_Response_PDU_Type, Simulation_Management)
+    : Simulation_Management_Datum_PDU(Action_Response_PDU_Type, Simulation_Management)
 {
 }
 
-void Action_Response_PDU::EncodeBody(KDataStream& stream) const
+void Action_Response_PDU::EncodeFields(KDataStream& stream) const
 {
-    EncodeIDs(stream);
     stream << requestID << requestStatus;
-    datums.Encode(stream);
 }
 
-void Action_Response_PDU::DecodeBody(KDataStream& stream, std::size_t)
+void Action_Response_PDU::DecodeFields(KDataStream& stream)
 {
-    DecodeIDs(stream);
     stream >> requestID >> requestStatus;
-    datums.Decode(stream);
 }
 
 Action_Response_PDU::Action_Response_PDU(const Action_Request_PDU& request, RequestStatus status)

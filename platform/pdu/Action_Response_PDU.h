@@ -8,7 +8,7 @@ namespace KDIS
 namespace PDU
 {
 
-class Action_Response_PDU : public Simulation_Management_Header
+class Action_Response_PDU : public Simulation_Management_Datum_PDU
 {
 public:
     Action_Response_PDU();
@@ -19,17 +19,14 @@ public:
     void SetRequestID(KUINT32 id) { requestID = id; }
     KUINT32 GetRequestStatus() const { return requestStatus; }
     void SetRequestStatus(DATA_TYPE::ENUMS::RequestStatus s) { requestStatus = s; }
-    DatumRecords& GetDatums() { return datums; }
-    const DatumRecords& GetDatums() const { return datums; }
 
 protected:
-    void EncodeBody(KDataStream& stream) const override;
-    void DecodeBody(KDataStream& stream, std::size_t bodyLength) override;
+    void EncodeFields(KDataStream& stream) const override;
+    void DecodeFields(KDataStream& stream) override;
 
 private:
     KUINT32 requestID = 0;
     KUINT32 requestStatus = 0;
-    DatumRecords datums;
 };
 
 } // namespace PDU

@@ -7,23 +7,19 @@ namespace PDU
 using namespace DATA_TYPE::ENUMS;
 
 Event_Report_R_PDU::Event_Report_R_PDU()
-    : Simulation_Management_Header(Event_Report_R_PDU_Type, Simulation_Management_With_Reliability)
+    : Simulation_Management_Datum_PDU(Event_Report_R_PDU_Type, Simulation_Management_With_Reliability)
 {
 }
 
-void Event_Report_R_PDU::EncodeBody(KDataStream& stream) const
+void Event_Report_R_PDU::EncodeFields(KDataStream& stream) const
 {
-    EncodeIDs(stream);
     stream << eventType << KUINT32(0);
-    datums.Encode(stream);
 }
 
-void Event_Report_R_PDU::DecodeBody(KDataStream& stream, std::size_t)
+void Event_Report_R_PDU::DecodeFields(KDataStream& stream)
 {
-    DecodeIDs(stream);
     KUINT32 padding;
     stream >> eventType >> padding;
-    datums.Decode(stream);
 }
 
 } // namespace PDU
