@@ -50,14 +50,11 @@ void Sound::generateSource()
     alGenSources(1, &source);
     const ALint buffer = static_cast<ALint>(manager->getSoundBuffer(fileName));
 
-    const osg::Vec3f position = getPosition();
-    const ALfloat at[3] = {position.x(), position.y(), position.z()};
-    const ALfloat still[3] = {0.0f, 0.0f, 0.0f};
     alSourcei(source, AL_BUFFER, buffer);
     alSourcef(source, AL_PITCH, pitch);
     alSourcef(source, AL_GAIN, gain);
-    alSourcefv(source, AL_POSITION, at);
-    alSourcefv(source, AL_VELOCITY, still);
+    alSourcefv(source, AL_POSITION, osg::Vec3f(getPosition()).ptr());
+    alSourcefv(source, AL_VELOCITY, osg::Vec3f().ptr());
     alSourcei(source, AL_LOOPING, looping ? AL_TRUE : AL_FALSE);
 
     const ALenum code = alGetError();
@@ -89,11 +86,8 @@ void Sound::update(const osg::Vec3f& velocity)
     lastUpdateTime = ticks();
     if (!hasSource())
         return;
-    const osg::Vec3f position = getPosition();
-    const ALfloat at[3] = {position.x(), position.y(), position.z()};
-    const ALfloat moving[3] = {velocity.x(), velocity.y(), velocity.z()};
-    alSourcefv(source, AL_POSITION, at);
-    alSourcefv(source, AL_VELOCITY, moving);
+    alSourcefv(source, AL_POSITION, osg::Vec3f(getPosition()).ptr());
+    alSourcefv(source, AL_VELOCITY, velocity.ptr());
 }
 
 void Sound::play()

@@ -4,7 +4,6 @@
 #include "sound/SoundManager.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace quorvis
 {
@@ -60,15 +59,13 @@ void SoundComponent::update()
     if (velocityPitchShift)
     {
         // 1/32 up per unit of speed, at most half again.
-        const double speed = std::sqrt(static_cast<double>(v[0]) * v[0] + static_cast<double>(v[1]) * v[1] +
-                                       static_cast<double>(v[2]) * v[2]);
+        const double speed = osg::Vec3d(velocity).length();
         sound->setPitch(static_cast<float>(std::min(speed * 0.25 * 0.125 + 1.0, 1.5)));
     }
 
     const gmtl::Vec3d world = agent->getWorldPosition();
     sound->setPosition(
         osg::Vec3d(world[0] + localOffset[0], world[1] + localOffset[1], world[2] + localOffset[2]));
-    sound->dirtyBound();
     sound->update(velocity);
     cull();
 }

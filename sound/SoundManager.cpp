@@ -44,12 +44,6 @@ void unloadWavFile(WavData& wav)
 // Counts the managers started, so that a new one never shares a number with a killed one.
 std::uint64_t startedManagers = 0;
 
-void setListenerVector(ALenum parameter, const osg::Vec3f& value)
-{
-    const ALfloat values[3] = {value.x(), value.y(), value.z()};
-    alListenerfv(parameter, values);
-}
-
 } // namespace
 
 SoundManager* SoundManager::_instance = nullptr;
@@ -159,12 +153,12 @@ void SoundManager::setSpeedOfSound(float speed)
 
 void SoundManager::setListenerPosition(const osg::Vec3f& position)
 {
-    setListenerVector(AL_POSITION, position);
+    alListenerfv(AL_POSITION, position.ptr());
 }
 
 void SoundManager::setListenerVelocity(const osg::Vec3f& velocity)
 {
-    setListenerVector(AL_VELOCITY, velocity);
+    alListenerfv(AL_VELOCITY, velocity.ptr());
 }
 
 void SoundManager::setListenerOrientation(const osg::Vec3f& at, const osg::Vec3f& up)
@@ -185,9 +179,9 @@ float SoundManager::getListenerRadius()
 
 osg::Vec3f SoundManager::getListenerPosition()
 {
-    ALfloat values[3] = {0.0f, 0.0f, 0.0f}; // stays at the origin without a device
-    alGetListenerfv(AL_POSITION, values);
-    return osg::Vec3f(values[0], values[1], values[2]);
+    osg::Vec3f position; // stays at the origin without a device
+    alGetListenerfv(AL_POSITION, position.ptr());
+    return position;
 }
 
 void SoundManager::addManagedSound(osg::ref_ptr<Sound> sound)
