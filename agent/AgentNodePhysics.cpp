@@ -4,6 +4,7 @@
 #include "agent/JointComponent.h"
 #include "agent/RigidBodyComponent.h"
 #include "dynamics/DynamicsBody.h"
+#include "platform/gmtl/Generate.h"
 #include "platform/gmtl/Point.h"
 
 namespace quorvis
@@ -24,9 +25,9 @@ void AgentNode::magicMoveRecursive(AgentNode* agent, const gmtl::Vec3d& displace
         gmtl::Matrix44d transform;
         body->getTransform(transform);
         body->activate();
-        body->setPosition(gmtl::Point3d(transform.mData[12] + displacement[0],
-                                        transform.mData[13] + displacement[1],
-                                        transform.mData[14] + displacement[2]));
+        gmtl::Point3d position = gmtl::makeTrans<gmtl::Point3d>(transform);
+        position += displacement;
+        body->setPosition(position);
         body->setVelocity(gmtl::Vec3f(0, 0, 0));
         body->setAngularVelocity(gmtl::Vec3f(0, 0, 0));
     }

@@ -19,23 +19,11 @@ namespace agent
 namespace
 {
 
-gmtl::Vec3d translationOf(const gmtl::Matrix44d& m)
-{
-    return gmtl::Vec3d(m.mData[12], m.mData[13], m.mData[14]);
-}
-
 void copyRotationPart(const gmtl::Matrix44d& m, double (&part)[9])
 {
     for (int col = 0; col < 3; ++col)
         for (int row = 0; row < 3; ++row)
             part[col * 3 + row] = m.mData[col * 4 + row];
-}
-
-gmtl::Quat<double> rotationOf(const gmtl::Matrix44d& m)
-{
-    gmtl::Quat<double> q;
-    gmtl::set(q, m);
-    return q;
 }
 
 } // namespace
@@ -61,8 +49,8 @@ void AgentNode::setMatrix(const gmtl::Matrix44d& matrix)
     }
     else if (auto* pat = dynamic_cast<osg::PositionAttitudeTransform*>(osgTransform.get()))
     {
-        pat->setPosition(gmtl::toOsg(translationOf(matrix)));
-        pat->setAttitude(gmtl::toOsg(rotationOf(matrix)));
+        pat->setPosition(gmtl::toOsg(gmtl::makeTrans<gmtl::Vec3d>(matrix)));
+        pat->setAttitude(gmtl::toOsg(gmtl::makeRot<gmtl::Quat<double>>(matrix)));
         pat->dirtyBound();
     }
 }
@@ -74,7 +62,7 @@ void AgentNode::setMatrix(const gmtl::Matrix44f& matrix)
 
 gmtl::Vec3d AgentNode::getPosition()
 {
-    return translationOf(getMatrix());
+    return gmtl::makeTrans<gmtl::Vec3d>(getMatrix());
 }
 
 void AgentNode::setPosition(const gmtl::Vec3d& position)
@@ -94,7 +82,7 @@ gmtl::Quat<double> AgentNode::getRotation()
         if (std::equal(part, part + 9, rotationMemo.part))
             return rotationMemo.rotation;
     }
-    return rotationOf(matrix);
+    return gmtl::makeRot<gmtl::Quat<double>>(matrix);
 }
 
 void AgentNode::setRotation(const gmtl::Quat<double>& rotation)
@@ -133,12 +121,12 @@ gmtl::Matrix44d AgentNode::getWorldMatrix()
 
 gmtl::Vec3d AgentNode::getWorldPosition()
 {
-    return translationOf(getWorldMatrix());
+    return gmtl::makeTrans<gmtl::Vec3d>(getWorldMatrix());
 }
 
 gmtl::Quat<double> AgentNode::getWorldRotation()
 {
-    return rotationOf(getWorldMatrix());
+    return gmtl::makeRot<gmtl::Quat<double>>(getWorldMatrix());
 }
 
 } // namespace agent
