@@ -3,9 +3,9 @@
 #include "agent/AgentNode.h"
 #include "agent/Component.h"
 #include "agent/ComponentFields.h"
+#include "agent/XmlDocument.h"
 #include "bench/common/RatioReporter.h"
 #include "xml_parser/XMLNode.h"
-#include "xml_parser/XMLNodeCreator.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,7 +14,6 @@
 
 using namespace quorvis::agent;
 using quorvis::xml_parser::XMLNode;
-using quorvis::xml_parser::XMLNodeCreator;
 
 namespace quorvis
 {
@@ -75,11 +74,7 @@ const std::string& agentsFile()
 
 std::unique_ptr<XMLNode> bareTree()
 {
-    XMLNodeCreator creator;
-    creator.setPruneEmptyTags(false);
-    creator.setCreateAttributesFromPrimitiveChildren(false);
-    creator.parse(agentsFile(), true);
-    return std::unique_ptr<XMLNode>(creator.getRoot());
+    return parseXmlDocument(agentsFile());
 }
 
 void readOurs(benchmark::State& state)
