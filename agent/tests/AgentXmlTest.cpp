@@ -5,8 +5,8 @@
 #include "agent/GeometryComponent.h"
 #include "agent/RigidBodyComponent.h"
 #include "agent/VisualModelComponent.h"
-#include "agent/VisualModelComponentModelLoader.h"
 #include "agent/tests/LogCapture.h"
+#include "agent/tests/ModelWorldTest.h"
 #include "agent/tests/TestComponentLibrary.h"
 #include "dynamics/testing/FakeDynamicsBody.h"
 #include "dynamics/testing/FakeDynamicsWorld.h"
@@ -29,7 +29,6 @@
 using namespace quorvis::agent;
 using quorvis::agent::test::LogCapture;
 using quorvis::dynamics::testing::FakeDynamicsBody;
-using quorvis::dynamics::testing::FakeDynamicsWorld;
 using quorvis::dynamics::testing::FakeModel;
 using quorvis::logging::LEVEL_ERROR;
 using quorvis::logging::LEVEL_INFO;
@@ -68,34 +67,14 @@ std::string written(AgentNode& agent)
     return os.str();
 }
 
-class TreeLoader : public VisualModelComponentModelLoader
-{
-public:
-    osg::ref_ptr<osg::Node> loadModel(const std::string& filePath) override
-    {
-        const auto found = models.find(filePath);
-        return found == models.end() ? nullptr : found->second;
-    }
-    std::map<std::string, osg::ref_ptr<osg::Node>> models;
-};
-
-class AgentXmlTest : public ::testing::Test
+class AgentXmlTest : public quorvis::agent::test::ModelWorldTest
 {
 protected:
     void SetUp() override
     {
+        ModelWorldTest::SetUp();
         eventJournal.clear();
-        AgentNode::dynamicsWorld = &world;
-        VisualModelComponent::setModelLoader(&loader);
     }
-    void TearDown() override
-    {
-        AgentNode::dynamicsWorld = nullptr;
-        VisualModelComponent::setModelLoader(nullptr);
-    }
-
-    FakeDynamicsWorld world;
-    TreeLoader loader;
 };
 
 TEST_F(AgentXmlTest, WriterGivesTransformThenComponentsThenChildren)

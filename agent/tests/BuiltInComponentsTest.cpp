@@ -7,6 +7,7 @@
 #include "agent/VisualModelComponent.h"
 #include "agent/VisualModelComponentModelLoader.h"
 #include "agent/tests/LogCapture.h"
+#include "agent/tests/ModelWorldTest.h"
 #include "dynamics/testing/FakeDynamicsBody.h"
 #include "dynamics/testing/FakeDynamicsJoints.h"
 #include "dynamics/testing/FakeDynamicsWorld.h"
@@ -249,34 +250,9 @@ TEST(SceneGraphModifierComponent, AppliesQueuedAddsThenRemovesAtTheNextUpdate)
     delete bounced;
 }
 
-// A loader that serves prepared nodes by path and records what it was asked for.
-class RecordingLoader : public VisualModelComponentModelLoader
-{
-public:
-    osg::ref_ptr<osg::Node> loadModel(const std::string& filePath) override
-    {
-        requested.push_back(filePath);
-        const auto found = models.find(filePath);
-        return found == models.end() ? nullptr : found->second;
-    }
-    std::map<std::string, osg::ref_ptr<osg::Node>> models;
-    std::vector<std::string> requested;
-};
-
-class VisualModelComponentTest : public ::testing::Test
+class VisualModelComponentTest : public quorvis::agent::test::ModelWorldTest
 {
 protected:
-    void SetUp() override
-    {
-        AgentNode::dynamicsWorld = &world;
-        VisualModelComponent::setModelLoader(&loader);
-    }
-    void TearDown() override
-    {
-        AgentNode::dynamicsWorld = nullptr;
-        VisualModelComponent::setModelLoader(nullptr);
-    }
-
     VisualModelComponent* attach(AgentNode& agent, const std::string& path)
     {
         auto* component = new VisualModelComponent;
@@ -285,9 +261,6 @@ protected:
         component->initialize();
         return component;
     }
-
-    FakeDynamicsWorld world;
-    RecordingLoader loader;
 };
 
 TEST_F(VisualModelComponentTest, OnlyColladaPathsAskThePhysicsWorld)
