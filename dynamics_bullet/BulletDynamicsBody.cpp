@@ -22,12 +22,6 @@ namespace
 constexpr int kActive = ACTIVE_TAG;
 constexpr int kWantsDeactivation = WANTS_DEACTIVATION;
 constexpr int kDisableDeactivation = DISABLE_DEACTIVATION;
-
-void logShapeTranslation(const gmtl::Matrix44f& m)
-{
-    QUORVIS_LOG(dynamicsLog, LEVEL_INFO,
-                "Add Shape to body at " << m.mData[12] << " " << m.mData[13] << " " << m.mData[14]);
-}
 } // namespace
 
 BulletDynamicsBody::BulletDynamicsBody(btRigidBody* body, BulletDynamicsWorld* world)
@@ -271,11 +265,7 @@ void BulletDynamicsBody::setMass(float mass)
                                      << " is not a finite, non-negative number");
         return;
     }
-    btVector3 inertia(0.0f, 0.0f, 0.0f);
-    if (btCollisionShape* shape = rigidBody->getCollisionShape(); shape && mass != 0.0f)
-        shape->calculateLocalInertia(mass, inertia);
-    rigidBody->setMassProps(mass, inertia);
-    rigidBody->updateInertiaTensor();
+    applyMass(mass);
 }
 
 float BulletDynamicsBody::getMass() const
@@ -345,6 +335,15 @@ void BulletDynamicsBody::makeCompound()
     ownedCompound =
         std::make_unique<BulletDynamicsCollisionShape>(compound, dynamics::DynamicsShapeType::COMPOUND);
     topShape = ownedCompound.get();
+    rigidBody->setCollisionShape(compound);
+}
+
+void BulletDynamicsBody::addToCompound(const gmtl::Matrix44f& localTransform,
+                                       BulletDynamicsCollisionShape* shape)
+{
+    static_cast<btCompoundShape*>(topShape->getBulletCollisionShape())
+        ->addChildShape(gmtl::toBulletRigid(localTransform), shape->getBulletCollisionShape());
+    shapes.push_back(shape);
 }
 
 void BulletDynamicsBody::addShape(const gmtl::Matrix44f& localTransform,
@@ -358,51 +357,38 @@ void BulletDynamicsBody::addShape(const gmtl::Matrix44f& localTransform,
                                  << " for body " << targetName);
         return;
     }
-    if (!topShape)
+    if (!topShape && localTransform.mState == gmtl::Matrix44f::IDENTITY)
     {
-        if (localTransform.mState == gmtl::Matrix44f::IDENTITY)
-        {
-            topShape = bulletShape;
-            QUORVIS_LOG(dynamicsLog, LEVEL_INFO, "Add Shape to body at 0,0,0");
-        }
-        else
-        {
-            makeCompound();
-            logShapeTranslation(localTransform);
-            static_cast<btCompoundShape*>(topShape->getBulletCollisionShape())
-                ->addChildShape(gmtl::toBulletRigid(localTransform), bulletShape->getBulletCollisionShape());
-            shapes.push_back(shape);
-        }
+        topShape = bulletShape;
         rigidBody->setCollisionShape(topShape->getBulletCollisionShape());
         shapeTransforms.push_back(localTransform);
+        QUORVIS_LOG(dynamicsLog, LEVEL_INFO, "Add Shape to body at 0,0,0");
     }
     else
     {
-        if (topShape->getShapeType() != dynamics::DynamicsShapeType::COMPOUND)
+        if (!topShape)
+            makeCompound();
+        else if (topShape->getShapeType() != dynamics::DynamicsShapeType::COMPOUND)
         {
+            // The lone shape so far becomes the compound's first child, at the transform it came with.
             BulletDynamicsCollisionShape* previous = topShape;
             makeCompound();
-            static_cast<btCompoundShape*>(topShape->getBulletCollisionShape())
-                ->addChildShape(gmtl::toBulletRigid(shapeTransforms.front()),
-                                previous->getBulletCollisionShape());
-            shapes.push_back(previous);
-            rigidBody->setCollisionShape(topShape->getBulletCollisionShape());
+            addToCompound(shapeTransforms.front(), previous);
         }
         shapeTransforms.push_back(localTransform);
-        logShapeTranslation(localTransform);
-        static_cast<btCompoundShape*>(topShape->getBulletCollisionShape())
-            ->addChildShape(gmtl::toBulletRigid(localTransform), bulletShape->getBulletCollisionShape());
-        shapes.push_back(shape);
+        QUORVIS_LOG(dynamicsLog, LEVEL_INFO,
+                    "Add Shape to body at " << localTransform.mData[12] << " " << localTransform.mData[13]
+                                            << " " << localTransform.mData[14]);
+        addToCompound(localTransform, bulletShape);
     }
-    refreshMassProperties();
+    applyMass(getMass());
 }
 
-void BulletDynamicsBody::refreshMassProperties()
+void BulletDynamicsBody::applyMass(float mass)
 {
-    const float mass = getMass();
     btVector3 inertia(0.0f, 0.0f, 0.0f);
-    if (mass != 0.0f)
-        topShape->getBulletCollisionShape()->calculateLocalInertia(mass, inertia);
+    if (btCollisionShape* shape = rigidBody->getCollisionShape(); shape && mass != 0.0f)
+        shape->calculateLocalInertia(mass, inertia);
     rigidBody->setMassProps(mass, inertia);
     rigidBody->updateInertiaTensor();
 }

@@ -111,8 +111,12 @@ protected:
     gmtl::Vec3d worldOrigin() const;
 
 private:
-    void refreshMassProperties();
+    /// Mass and the inertia of the current shape (none without a shape or for mass 0).
+    void applyMass(float mass);
+    /// A new empty compound as the top shape and the rigid body's shape.
     void makeCompound();
+    /// Appends a child to the top (compound) shape and to the shape list.
+    void addToCompound(const gmtl::Matrix44f& localTransform, BulletDynamicsCollisionShape* shape);
 
     std::unique_ptr<btRigidBody> rigidBody;
     BulletDynamicsWorld* world;
