@@ -66,7 +66,6 @@ bool readNumbers(const std::string& text, double* values, int count)
 // The placement an element's Transform asks for, with the defaults the format gives missing parts.
 struct Placement
 {
-    gmtl::Vec3d translation{0, 0, 0};
     gmtl::Quat<double> rotation{0, 0, 0, 1};
     gmtl::Matrix44d matrix;
     bool valid = true;
@@ -84,7 +83,6 @@ Placement readPlacement(XMLNode* element, const std::string& agentName)
     const XMLNode* rotate = transform->getChild("Rotate");
     const bool numbers = (!translate || readNumbers(translate->getValue(), t, 3)) &&
                          (!rotate || readNumbers(rotate->getValue(), q, 4));
-    placement.translation = gmtl::Vec3d(t[0], t[1], t[2]);
     placement.rotation = gmtl::Quat<double>(q[0], q[1], q[2], q[3]);
     if (!numbers || gmtl::lengthSquared(placement.rotation) == 0.0)
     {
@@ -95,7 +93,7 @@ Placement readPlacement(XMLNode* element, const std::string& agentName)
         return placement;
     }
     gmtl::setRot(placement.matrix, placement.rotation);
-    gmtl::setTrans(placement.matrix, placement.translation);
+    gmtl::setTrans(placement.matrix, gmtl::Vec3d(t[0], t[1], t[2]));
     return placement;
 }
 
@@ -107,8 +105,7 @@ void placeBody(Component* component, XMLNode* element, Placement& placement)
         return;
     dynamics::DynamicsBody* body = rigidBody->getBody();
     body->setTransform(placement.matrix);
-    body->setPosition(
-        gmtl::Point3d(placement.translation[0], placement.translation[1], placement.translation[2]));
+    body->setPosition(gmtl::makeTrans<gmtl::Point3d>(placement.matrix));
     body->setRotation(placement.rotation);
 }
 
