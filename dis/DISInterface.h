@@ -154,8 +154,8 @@ private:
     void queuePDUs(std::unique_ptr<KDIS::PDU::Header> pdu);
     KDIS::DATA_TYPE::EntityIdentifier ownID() const;
     void sendEnvironmentalProcessPDU(const KDIS::DATA_TYPE::EnvironmentRecordPtr& state);
-    // Encodes `pdu` into `buffer`; false (with an ERROR) when it does not fit.
-    bool encode(KDIS::PDU::Header& pdu, char* buffer, std::size_t bufferSize, std::size_t& length) const;
+    // Encodes `pdu` into `stream`; false (with an ERROR) when that fails or the PDU does not fit a datagram.
+    bool encode(KDIS::PDU::Header& pdu, KDIS::KDataStream& stream) const;
 
     bool disMode = false;
     int version = 7;

@@ -64,14 +64,15 @@ ClockTime DISInterface::getRealWorldTime() const
     return ClockTime(static_cast<KDIS::KINT32>(std::floor(seconds / 3600.0)), stamp.GetTime());
 }
 
-bool DISInterface::encode(Header& pdu, char* buffer, std::size_t bufferSize, std::size_t& length) const
+bool DISInterface::encode(Header& pdu, KDIS::KDataStream& stream) const
 {
     try
     {
-        KDIS::KDataStream stream(KDIS::Big_Endian);
         pdu.Encode(stream);
-        stream.CopyIntoBuffer(buffer, bufferSize, 0);
-        length = stream.GetBufferSize();
+        if (stream.GetBufferSize() > KDIS::MAX_PDU_SIZE)
+            throw KDIS::KException("PDU of " + std::to_string(stream.GetBufferSize()) +
+                                   " bytes does not fit into a datagram of " +
+                                   std::to_string(KDIS::MAX_PDU_SIZE) + " bytes");
         return true;
     }
     catch (const std::exception& e)
@@ -91,12 +92,11 @@ int DISInterface::sendPDU(Header& pdu)
     TimeStamp stamp;
     stamp.CalculateTimeStamp();
     pdu.SetTimeStamp(stamp);
-    // Each sender has its own buffer on its own stack: no lock, several threads may send at once.
-    char buffer[KDIS::MAX_PDU_SIZE];
-    std::size_t length = 0;
-    if (!encode(pdu, buffer, sizeof buffer, length))
+    // Each sender encodes into its own stream: no lock, several threads may send at once.
+    KDIS::KDataStream stream(KDIS::Big_Endian);
+    if (!encode(pdu, stream))
         return 0;
-    return socket->sendto(buffer, int(length), 0, &sendAddress);
+    return socket->sendto(stream.GetBuffer().data(), int(stream.GetBufferSize()), 0, &sendAddress);
 }
 
 void DISInterface::sendEntityStatePDU()
@@ -209,13 +209,12 @@ bool DISInterface::sendFltChanged(const std::string& text)
     pdu.SetReceivingEntityID(ownID());
     pdu.GetDatums().AddVariableDatum(VariableDatum(43100, text));
     pdu.SetExerciseID(KDIS::KUINT8(exerciseID & 0xFF));
-    char buffer[KDIS::MAX_PDU_SIZE];
-    std::size_t length = 0;
-    if (!encode(pdu, buffer, sizeof buffer, length))
+    KDIS::KDataStream stream(KDIS::Big_Endian);
+    if (!encode(pdu, stream))
         return false;
     if (!socket)
         return true;
-    return socket->sendto(buffer, int(length), 0, &sendAddress) >= 0;
+    return socket->sendto(stream.GetBuffer().data(), int(stream.GetBufferSize()), 0, &sendAddress) >= 0;
 }
 
 void DISInterface::sendStartResumePDU(unsigned int a, unsigned int b, unsigned int c, int hour)

@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 namespace quorvis
 {
@@ -24,7 +25,7 @@ unsigned int ticks()
 }
 } // namespace
 
-DISLogger::DISLogger() : socket(std::make_unique<netSocket>()), sendBuffer(KDIS::MAX_PDU_SIZE)
+DISLogger::DISLogger() : socket(std::make_unique<netSocket>())
 {
     if (!socket->open(false))
     {
@@ -211,6 +212,11 @@ void DISLogger::closePlayer()
     playerPlaying = false;
     player.reset();
     playing = false;
+    clearPlaybackClock();
+}
+
+void DISLogger::clearPlaybackClock()
+{
     pauseTotal = 0;
     pauseStart = 0;
     timeSinceStart = 0.0;
@@ -269,10 +275,10 @@ void DISLogger::updatePlayback()
             continue;
         }
         std::unique_ptr<KDIS::PDU::Header> pdu;
+        // Decoding only moves the read position; what goes out is the whole entry as recorded.
         try
         {
-            KDIS::KDataStream copy = stream;
-            pdu = factory.Decode(copy);
+            pdu = factory.Decode(stream);
         }
         catch (const KDIS::KException& e)
         {
@@ -334,17 +340,14 @@ void DISLogger::send(const KDIS::KDataStream& pduStream)
 {
     if (!socket)
         return;
-    try
-    {
-        pduStream.CopyIntoBuffer(sendBuffer.data(), sendBuffer.size(), 0);
-    }
-    catch (const KDIS::KException& e)
+    if (pduStream.GetBufferSize() > KDIS::MAX_PDU_SIZE)
     {
         QUORVIS_LOG(loggerCategory, LEVEL_WARN,
-                    "Skipping a PDU that does not fit the send buffer: " << e.what());
+                    "Skipping a PDU of " << pduStream.GetBufferSize()
+                                         << " bytes, more than a datagram holds");
         return;
     }
-    if (socket->sendto(sendBuffer.data(), int(pduStream.GetBufferSize()), 0, &address) < 0)
+    if (socket->sendto(pduStream.GetBuffer().data(), int(pduStream.GetBufferSize()), 0, &address) < 0)
     {
         const int code = errno;
         QUORVIS_LOG(loggerCategory, LEVEL_ERROR, "Error sending DIS packet from log\n");
@@ -359,7 +362,7 @@ void DISLogger::send(const KDIS::KDataStream& pduStream)
 void DISLogger::pause()
 {
     paused = true;
-    pauseStart = ticks();
+    updatePauseTime(true);
 }
 
 void DISLogger::unpause()
@@ -367,8 +370,7 @@ void DISLogger::unpause()
     // Unpausing a logger that is not paused has no pause to end; counting one would throw the clock off.
     if (!paused.exchange(false))
         return;
-    pauseTotal = pauseTotal + (ticks() - pauseStart);
-    pauseStart = 0;
+    updatePauseTime(false);
 }
 
 void DISLogger::updatePauseTime(bool start)
@@ -385,12 +387,7 @@ void DISLogger::updatePauseTime(bool start)
 void DISLogger::resetPlaybackTime()
 {
     OpenThreads::ScopedLock<OpenThreads::Mutex> lock(mutex);
-    pauseTotal = 0;
-    pauseStart = 0;
-    timeSinceStart = 0.0;
-    lastElapsed = 0;
-    nextTimeStamp = 0;
-    startTime = 0;
+    clearPlaybackClock();
 }
 
 bool DISLogger::isMyEntity(const KDIS::PDU::Entity_State_PDU* pdu) const

@@ -12,7 +12,6 @@
 #include <atomic>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace quorvis
 {
@@ -83,6 +82,8 @@ private:
     bool isMyEntity(const KDIS::PDU::Entity_State_PDU* pdu) const;
     // Clears the playback state; the caller holds the mutex.
     void closePlayer();
+    // Zeroes the playback clock and the pause times; the caller holds the mutex.
+    void clearPlaybackClock();
     // Saves the open recording (a failure is logged) and closes it; the caller holds the mutex.
     void saveAndCloseRecorder();
     void rescale(KDIS::PDU::Entity_State_PDU& pdu, float factor) const;
@@ -116,7 +117,6 @@ private:
     std::atomic<bool> recording{false};
     std::atomic<bool> playing{false};
     bool threadStarted = false;
-    std::vector<char> sendBuffer;
 };
 
 } // namespace dis
