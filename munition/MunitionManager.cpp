@@ -38,12 +38,7 @@ MunitionManager::MunitionManager()
     reader->parse(folder + "munitionTypeEnum.xml");
 }
 
-MunitionManager::~MunitionManager()
-{
-    munitionHandler.reset();
-    tarnelHandler.reset();
-    reader.reset();
-}
+MunitionManager::~MunitionManager() = default;
 
 Munition MunitionManager::getMunition(const std::string& tuple) const
 {
