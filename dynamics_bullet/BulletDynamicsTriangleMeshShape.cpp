@@ -4,6 +4,7 @@
 #include "dynamics_bullet/OwnedTriangleMesh.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorvis::dynamics_bullet
 {
@@ -13,6 +14,14 @@ namespace
 // Quantization margin around the grid, in metres.
 constexpr float kSideMargin = 0.4f;
 constexpr float kHeightMargin = 10.0f;
+
+// The tree's box of a page, with the margins: a flat page would otherwise give the tree no height.
+std::pair<btVector3, btVector3> pageBounds(const gmtl::Vec2f& size, float minHeight, float maxHeight)
+{
+    return {
+        btVector3(-size[0] * 0.5f - kSideMargin, -size[1] * 0.5f - kSideMargin, minHeight - kHeightMargin),
+        btVector3(size[0] * 0.5f + kSideMargin, size[1] * 0.5f + kSideMargin, maxHeight + kHeightMargin)};
+}
 } // namespace
 
 BulletDynamicsTriangleMeshShape::BulletDynamicsTriangleMeshShape(OwnedTriangleMesh* mesh,
@@ -54,10 +63,7 @@ BulletDynamicsTriangleMeshShape* BulletDynamicsTriangleMeshShape::create(const g
             indices.insert(indices.end(), {v, up, v + 1, v + 1, up, up + 1});
         }
     const auto [low, high] = std::minmax_element(heights, heights + columns * rows);
-    const btVector3 boundsMin(-size[0] * 0.5f - kSideMargin, -size[1] * 0.5f - kSideMargin,
-                              *low - kHeightMargin);
-    const btVector3 boundsMax(size[0] * 0.5f + kSideMargin, size[1] * 0.5f + kSideMargin,
-                              *high + kHeightMargin);
+    const auto [boundsMin, boundsMax] = pageBounds(size, *low, *high);
     std::unique_ptr<OwnedTriangleMesh> mesh =
         OwnedTriangleMesh::create(std::move(vertices), std::move(indices), boundsMin, boundsMax);
     if (!mesh)
@@ -82,11 +88,7 @@ const std::vector<unsigned int>& BulletDynamicsTriangleMeshShape::getIndices() c
 
 void BulletDynamicsTriangleMeshShape::setRange(float minHeight, float maxHeight)
 {
-    // The same margin as when the page was made: a flat page would otherwise give the tree no height.
-    const btVector3 boundsMin(-size[0] * 0.5f - kSideMargin, -size[1] * 0.5f - kSideMargin,
-                              minHeight - kHeightMargin);
-    const btVector3 boundsMax(size[0] * 0.5f + kSideMargin, size[1] * 0.5f + kSideMargin,
-                              maxHeight + kHeightMargin);
+    const auto [boundsMin, boundsMax] = pageBounds(size, minHeight, maxHeight);
     getMesh()->setHeights(heights, boundsMin, boundsMax);
     if (owner)
         owner->pageChanged(this, std::nullopt);
