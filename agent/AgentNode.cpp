@@ -73,7 +73,7 @@ AgentNode::~AgentNode()
     for (Component* component : ownedComponents)
     {
         component->agentNode = nullptr;
-        deleteObject(component);
+        delete component;
     }
     detachChildTransforms();
     std::list<AgentNode*> ownedChildren;
@@ -81,7 +81,7 @@ AgentNode::~AgentNode()
     for (AgentNode* child : ownedChildren)
     {
         child->parent = nullptr;
-        deleteObject(child);
+        delete child;
     }
 }
 
@@ -104,11 +104,6 @@ void AgentNode::detachChildTransforms()
     }
 }
 
-void AgentNode::deleteObject(SimObject* object)
-{
-    delete object;
-}
-
 Component* AgentNode::addComponent(Component* component)
 {
     if (!component)
@@ -122,7 +117,7 @@ Component* AgentNode::addComponent(Component* component)
         rigidBody = body;
     component->setAgentNode(this);
     if (osg::Node* node = component->getOsgNode())
-        osgTransform->asGroup()->addChild(node);
+        osgTransform->addChild(node);
     components.push_back(component);
 
     std::list<AgentEvent> events;
@@ -172,7 +167,7 @@ Component* AgentNode::createComponent(const std::string& className)
 void AgentNode::detachComponentNode(Component* component)
 {
     if (osg::Node* node = component->getOsgNode())
-        osgTransform->asGroup()->removeChild(node);
+        osgTransform->removeChild(node);
 }
 
 void AgentNode::removeComponent(Component* component)
@@ -353,7 +348,7 @@ void AgentNode::removeMarkedChildren()
     for (AgentNode* child : doomed)
     {
         child->parent = nullptr;
-        deleteObject(child);
+        delete child;
     }
 }
 

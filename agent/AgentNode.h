@@ -180,7 +180,6 @@ private:
     void rememberRotation(const gmtl::Quat<double>& rotation, const gmtl::Matrix44d& matrix);
 
     void connect(Component* component, AgentEvent event);
-    void deleteObject(SimObject* object);
     void detachComponentNode(Component* component);
     // Takes every child's transform off this agent's transform.
     void detachChildTransforms();
