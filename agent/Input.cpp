@@ -2,7 +2,6 @@
 
 #include "logging/Logger.h"
 
-#include <cstdio>
 #include <ostream>
 
 QUORVIS_LOG_CATEGORY(inputLog, "input");
@@ -66,12 +65,8 @@ bool Input::isAxis(const std::string& name) const
 
 std::string Input::createJoystickCode(int joystick, int button) const
 {
-    char buffer[256];
-    if (joystick == -1)
-        std::snprintf(buffer, sizeof(buffer), "joystick button %d", button);
-    else
-        std::snprintf(buffer, sizeof(buffer), "joystick %d button %d", joystick, button);
-    return buffer;
+    const std::string joystickPart = joystick == -1 ? "joystick" : "joystick " + std::to_string(joystick);
+    return joystickPart + " button " + std::to_string(button);
 }
 
 std::string Input::createMouseCode(int button) const
