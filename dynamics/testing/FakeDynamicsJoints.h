@@ -102,6 +102,8 @@ protected:
         const auto it = vectors.find(name);
         return it == vectors.end() ? gmtl::Vec3f() : it->second;
     }
+    void load(const char* name, float& out) const { out = floatValue(name); }
+    void load(const char* name, gmtl::Vec3f& out) const { out = vectorValue(name); }
 };
 
 // A set/get pair kept by name (the names come from the interface, so a typo does not compile).
@@ -123,11 +125,17 @@ protected:
     {                                                                                                        \
         return vectorValue(#Name);                                                                           \
     }
-#define QUORVIS_FAKE_RANGE(Name, T)                                                                          \
-    void set##Name(const T& lower, const T& upper) override                                                  \
+// A lower/upper pair: Arg is the setter's parameter type, Value the getter's.
+#define QUORVIS_FAKE_RANGE(Name, Arg, Value)                                                                 \
+    void set##Name(Arg lower, Arg upper) override                                                            \
     {                                                                                                        \
         store(#Name "Lower", lower);                                                                         \
         store(#Name "Upper", upper);                                                                         \
+    }                                                                                                        \
+    void get##Name(Value& lower, Value& upper) const override                                                \
+    {                                                                                                        \
+        load(#Name "Lower", lower);                                                                          \
+        load(#Name "Upper", upper);                                                                          \
     }
 
 class FakeRevoluteJoint : public FakeJointPart<DynamicsRevoluteJoint>
@@ -137,16 +145,7 @@ public:
     QUORVIS_FAKE_FLOAT(TargetAngularVelocity)
     QUORVIS_FAKE_FLOAT(MaxAngularMotorForce)
     QUORVIS_FAKE_FLOAT(AngularERP)
-    void setAngularLimit(float lower, float upper) override
-    {
-        store("AngularLimitLower", lower);
-        store("AngularLimitUpper", upper);
-    }
-    void getAngularLimit(float& lower, float& upper) const override
-    {
-        lower = floatValue("AngularLimitLower");
-        upper = floatValue("AngularLimitUpper");
-    }
+    QUORVIS_FAKE_RANGE(AngularLimit, float, float)
     QUORVIS_FAKE_FLOAT(AngularLimitSoftness)
     QUORVIS_FAKE_FLOAT(BiasFactor)
     QUORVIS_FAKE_FLOAT(RelaxationFactor)
@@ -165,18 +164,8 @@ public:
     bool getLinearMotorEnabled() const override { return floatValue("LinearMotorEnabled") != 0.0f; }
     float getLinearDepth() const override { return floatValue("LinearDepth"); }
     float getLinearPosition() const override { return floatValue("LinearPosition"); }
-    void setLinearLimit(float lower, float upper) override
-    {
-        store("LinearLimitLower", lower);
-        store("LinearLimitUpper", upper);
-    }
-    void getLinearLimit(float& lower, float& upper) const override
-    {
-        lower = floatValue("LinearLimitLower");
-        upper = floatValue("LinearLimitUpper");
-    }
-    float getMaxLinearMotorForce() const override { return floatValue("MaxLinearMotorForce"); }
-    void setMaxLinearMotorForce(float v) override { store("MaxLinearMotorForce", v); }
+    QUORVIS_FAKE_RANGE(LinearLimit, float, float)
+    QUORVIS_FAKE_FLOAT(MaxLinearMotorForce)
     QUORVIS_FAKE_FLOAT(LinearDamping)
     QUORVIS_FAKE_FLOAT(TranslationalSpringDamping)
     QUORVIS_FAKE_FLOAT(TranslationalSpringStiffness)
@@ -214,18 +203,8 @@ public:
     QUORVIS_FAKE_VEC(AngularMotorForce)
     QUORVIS_FAKE_VEC(LinearCurrentDifference)
     QUORVIS_FAKE_VEC(AngularPosition)
-    QUORVIS_FAKE_RANGE(LinearLimit, gmtl::Vec3f)
-    void getLinearLimit(gmtl::Vec3f& lower, gmtl::Vec3f& upper) const override
-    {
-        lower = vectorValue("LinearLimitLower");
-        upper = vectorValue("LinearLimitUpper");
-    }
-    QUORVIS_FAKE_RANGE(AngularLimit, gmtl::Vec3f)
-    void getAngularLimit(gmtl::Vec3f& lower, gmtl::Vec3f& upper) const override
-    {
-        lower = vectorValue("AngularLimitLower");
-        upper = vectorValue("AngularLimitUpper");
-    }
+    QUORVIS_FAKE_RANGE(LinearLimit, const gmtl::Vec3f&, gmtl::Vec3f)
+    QUORVIS_FAKE_RANGE(AngularLimit, const gmtl::Vec3f&, gmtl::Vec3f)
     QUORVIS_FAKE_VEC(AngularDamping)
     QUORVIS_FAKE_VEC(LinearDamping)
     QUORVIS_FAKE_VEC(AngularLimitSoftness)
@@ -262,16 +241,7 @@ public:
     QUORVIS_FAKE_VEC(TargetAngularPosition)
     QUORVIS_FAKE_VEC(TargetAngularVelocity)
     QUORVIS_FAKE_VEC(AngularMotorForce)
-    void setTwistLimit(float lower, float upper) override
-    {
-        store("TwistLimitLower", lower);
-        store("TwistLimitUpper", upper);
-    }
-    void getTwistLimit(float& lower, float& upper) const override
-    {
-        lower = floatValue("TwistLimitLower");
-        upper = floatValue("TwistLimitUpper");
-    }
+    QUORVIS_FAKE_RANGE(TwistLimit, float, float)
     void getSwingLimit(float& swing1, float& swing2) const override
     {
         swing1 = floatValue("SwingLimit1");
