@@ -1,5 +1,6 @@
 #include "platform/collada/ColladaDocument.h"
 
+#include "platform/collada/ColladaElements.h"
 #include "platform/collada/ColladaError.h"
 #include "platform/gmtl/Generate.h"
 #include "platform/gmtl/MatrixOps.h"
@@ -16,8 +17,6 @@ namespace quorvis::dynamics_utils
 
 namespace
 {
-constexpr double degreesToRadians = 3.14159265358979323846 / 180.0;
-
 gmtl::Matrix44d transformElement(const xml_parser::XMLNode& element, const std::string& what)
 {
     gmtl::Matrix44d m;
@@ -38,7 +37,7 @@ gmtl::Matrix44d transformElement(const xml_parser::XMLNode& element, const std::
         const std::vector<double> v = ColladaDocument::readNumbers(element, where, 4);
         if (v[0] == 0.0 && v[1] == 0.0 && v[2] == 0.0)
             throw ColladaError(where + " has a zero axis");
-        gmtl::setRot(m, gmtl::AxisAngled(v[3] * degreesToRadians, v[0], v[1], v[2]));
+        gmtl::setRot(m, gmtl::AxisAngled(v[3] * elements::degreesToRadians, v[0], v[1], v[2]));
     }
     else if (kind == "scale")
     {

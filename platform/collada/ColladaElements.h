@@ -11,6 +11,10 @@ class XMLNode;
 namespace quorvis::dynamics_utils::elements
 {
 
+constexpr double pi = 3.14159265358979323846;
+/// Angles in COLLADA files are degrees.
+constexpr double degreesToRadians = pi / 180.0;
+
 /// text in double quotes, for messages.
 std::string quoted(const std::string& text);
 /// A number as messages show it.

@@ -20,8 +20,6 @@ using xml_parser::XMLNode;
 
 namespace
 {
-constexpr double degreesToRadians = 3.14159265358979323846 / 180.0;
-
 class Reader
 {
 public:

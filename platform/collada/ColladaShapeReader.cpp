@@ -18,8 +18,6 @@ using xml_parser::XMLNode;
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 // A circular radius: COLLADA 1.4.1 gives cylinders and capsules two radii.
 double readRadius(const XMLNode& shape, const std::string& what)
 {
