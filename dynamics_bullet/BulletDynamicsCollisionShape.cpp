@@ -66,13 +66,6 @@ BulletDynamicsCollisionShape::BulletDynamicsCollisionShape(btCollisionShape* sha
 
 BulletDynamicsCollisionShape::~BulletDynamicsCollisionShape() = default;
 
-void BulletDynamicsCollisionShape::resetShape(btCollisionShape* newShape)
-{
-    shape.reset(newShape);
-    if (newShape)
-        newShape->setUserPointer(this);
-}
-
 BulletDynamicsCollisionShape* BulletDynamicsCollisionShape::create(const dynamics::Geom& geom)
 {
     std::shared_ptr<dynamics::Geom> copy = geom.clone();

@@ -36,9 +36,6 @@ public:
     /// The shape for geom (copied), or null for an unknown kind or unusable data (logged).
     static BulletDynamicsCollisionShape* create(const dynamics::Geom& geom);
 
-protected:
-    void resetShape(btCollisionShape* newShape);
-
 private:
     std::unique_ptr<btCollisionShape> shape;
     std::shared_ptr<dynamics::Geom> geometry;
