@@ -72,14 +72,7 @@ bool isWhitespace(const std::string& text)
 
 XMLNode::XMLNode(const std::string& name, XMLNode* parent) : name(name), parent(parent) {}
 
-XMLNode::~XMLNode()
-{
-    parent = nullptr;
-    for (std::unique_ptr<XMLNode>& child : children)
-    {
-        child.reset();
-    }
-}
+XMLNode::~XMLNode() = default;
 
 XMLNode* XMLNode::addChild(const std::string& childName)
 {

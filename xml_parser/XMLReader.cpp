@@ -124,7 +124,6 @@ void XMLReader::abandonOpenElements()
         handler->clearMap();
     }
     activeHandlers.clear();
-    openElements.clear();
     currentPath.clear();
 }
 
@@ -133,7 +132,6 @@ void XMLReader::startElement(void* userData, const char* name, const char** attr
     guarded(userData,
             [&](XMLReader* reader)
             {
-                reader->openElements.emplace_back(name);
                 reader->currentPath.append(1, '/').append(name);
                 const std::string& path = reader->currentPath;
                 const auto registered = reader->handlers.find(path);
@@ -155,7 +153,8 @@ void XMLReader::startElement(void* userData, const char* name, const char** attr
             });
 }
 
-void XMLReader::endElement(void* userData, const char*)
+// Expat has checked that `name` is the one its start tag opened, so it tells how much of the path to drop.
+void XMLReader::endElement(void* userData, const char* name)
 {
     guarded(userData,
             [&](XMLReader* reader)
@@ -169,12 +168,11 @@ void XMLReader::endElement(void* userData, const char*)
                 {
                     reader->activeHandlers.pop_back();
                 }
-                const std::string name = std::move(reader->openElements.back());
-                reader->openElements.pop_back();
-                reader->currentPath.resize(reader->currentPath.size() - name.size() - 1);
+                const std::string childName(name);
+                reader->currentPath.resize(reader->currentPath.size() - childName.size() - 1);
                 if (!reader->activeHandlers.empty())
                 {
-                    reader->activeHandlers.back()->updateChildTags(reader->currentPath, name);
+                    reader->activeHandlers.back()->updateChildTags(reader->currentPath, childName);
                 }
             });
 }

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <deque>
-#include <list>
 #include <map>
 #include <string>
 
@@ -42,10 +41,9 @@ private:
 
     void abandonOpenElements();
 
-    std::list<std::string> openElements;
     std::map<std::string, XMLHandler*> handlers;
     std::deque<XMLHandler*> activeHandlers;
-    std::string currentPath; // openElements joined, kept in step with it
+    std::string currentPath; // the open elements' names, each after a '/'
 };
 
 } // namespace xml_parser
