@@ -28,27 +28,29 @@ std::string ownFolder()
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
 }
 
+// "lib<base>.so" and "<base>.so" in `folder` (empty: the loader's search path).
+void addFileNames(std::vector<std::string>& paths, const std::string& folder, const std::string& base)
+{
+    paths.push_back(folder + "lib" + base + ".so");
+    paths.push_back(folder + base + ".so");
+}
+
 std::vector<std::string> candidates(const std::string& name)
 {
+    std::vector<std::string> paths;
     const std::string::size_type slash = name.rfind('/');
     if (slash != std::string::npos)
     {
-        const std::string folder = name.substr(0, slash + 1);
-        const std::string base = name.substr(slash + 1);
-        return {folder + "lib" + base + ".so", folder + base + ".so"};
+        addFileNames(paths, name.substr(0, slash + 1), name.substr(slash + 1));
+        return paths;
     }
-    std::vector<std::string> paths;
     const std::string folder = ownFolder();
     if (!folder.empty())
     {
-        for (const std::string& dir : {folder, folder + "plugins/"})
-        {
-            paths.push_back(dir + "lib" + name + ".so");
-            paths.push_back(dir + name + ".so");
-        }
+        addFileNames(paths, folder, name);
+        addFileNames(paths, folder + "plugins/", name);
     }
-    paths.push_back("lib" + name + ".so");
-    paths.push_back(name + ".so");
+    addFileNames(paths, std::string(), name);
     return paths;
 }
 
