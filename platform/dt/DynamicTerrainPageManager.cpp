@@ -1,6 +1,7 @@
 #include "platform/dt/DynamicTerrainPageManager.h"
 
 #include "logging/Logger.h"
+#include "platform/dt/PageGrid.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,16 @@ DynamicTerrainPageIndex DynamicTerrainPageManager::toDynamicTerrainPageIndex(con
 gmtl::Vec3d DynamicTerrainPageManager::toTerrainLocal(const DynamicTerrainPageIndex& index) const
 {
     return gmtl::Vec3d(double(index.x) * pageBreadth[0], double(index.y) * pageBreadth[1], 0.0);
+}
+
+DynamicTerrainPagePost DynamicTerrainPageManager::toPagePost(int64_t i, int64_t j) const
+{
+    const int64_t nx = gridDimensions[0] - 1;
+    const int64_t ny = gridDimensions[1] - 1;
+    const int64_t px = PageGrid::floorDiv(i, nx);
+    const int64_t py = PageGrid::floorDiv(j, ny);
+    return DynamicTerrainPagePost(DynamicTerrainPageIndex(int32_t(px), int32_t(py)), uint32_t(i - px * nx),
+                                  uint32_t(j - py * ny));
 }
 
 gmtl::Vec3d DynamicTerrainPageManager::toPageLocal(const gmtl::Vec3d& p,

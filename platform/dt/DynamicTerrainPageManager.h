@@ -39,6 +39,9 @@ public:
     DynamicTerrainPageIndex toDynamicTerrainPageIndex(const gmtl::Vec3d& terrainLocal) const;
     /// South-west corner of a page.
     gmtl::Vec3d toTerrainLocal(const DynamicTerrainPageIndex& index) const;
+    /// The page and post that global post (i, j) belongs to: the page holding it away from that page's
+    /// east and north borders. Global post (i, j) lies at (i * spacingX, j * spacingY).
+    DynamicTerrainPagePost toPagePost(int64_t i, int64_t j) const;
     /// Point relative to a page's corner.
     gmtl::Vec3d toPageLocal(const gmtl::Vec3d& terrainLocal, const DynamicTerrainPageIndex& index) const;
     /// The four terrain-local corners south-west, north-west, north-east, south-east of a parallelogram.

@@ -159,37 +159,26 @@ void HeightMapManager::stitchToNeighbors(HeightMap* page, bool push, float toler
 
 HeightMapManager::Location HeightMapManager::locate(int64_t i, int64_t j)
 {
-    const int64_t nx = gridDimensions[0] - 1;
-    const int64_t ny = gridDimensions[1] - 1;
-    const int64_t px = PageGrid::floorDiv(i, nx);
-    const int64_t py = PageGrid::floorDiv(j, ny);
-    HeightMap* page = getOrCreateHeightMap(DynamicTerrainPageIndex(int32_t(px), int32_t(py)));
-    return Location{page, uint32_t(i - px * nx), uint32_t(j - py * ny)};
+    const DynamicTerrainPagePost post = toPagePost(i, j);
+    return Location{getOrCreateHeightMap(post.index), post.column, post.row};
 }
 
-void HeightMapManager::writePost(int64_t i, int64_t j, float height, float undisturbed)
+void HeightMapManager::writePost(const Location& primary, float height, float undisturbed)
 {
-    const int64_t nx = gridDimensions[0] - 1;
-    const int64_t ny = gridDimensions[1] - 1;
-    const Location primary = locate(i, j);
     auto write = [&](HeightMap* page, uint32_t c, uint32_t r)
     {
         page->setHeight(c, r, height, true, false, 0.0f);
         page->setUndisturbedHeight(c, r, undisturbed);
     };
     write(primary.page, primary.column, primary.row);
-    const DynamicTerrainPageIndex& at = primary.page->getIndex();
-    const bool westBorder = primary.column == 0;
-    const bool southBorder = primary.row == 0;
-    if (westBorder)
-        if (HeightMap* west = getHeightMap(DynamicTerrainPageIndex(at.x - 1, at.y)))
-            write(west, uint32_t(nx), primary.row);
-    if (southBorder)
-        if (HeightMap* south = getHeightMap(DynamicTerrainPageIndex(at.x, at.y - 1)))
-            write(south, primary.column, uint32_t(ny));
-    if (westBorder && southBorder)
-        if (HeightMap* corner = getHeightMap(DynamicTerrainPageIndex(at.x - 1, at.y - 1)))
-            write(corner, uint32_t(nx), uint32_t(ny));
+    PageGrid::forEachOtherHolder(
+        DynamicTerrainPagePost(primary.page->getIndex(), primary.column, primary.row), gridDimensions[0] - 1,
+        gridDimensions[1] - 1,
+        [&](const DynamicTerrainPageIndex& index, uint32_t c, uint32_t r)
+        {
+            if (HeightMap* other = getHeightMap(index))
+                write(other, c, r);
+        });
 }
 
 float HeightMapManager::getPostHeight(int64_t i, int64_t j)

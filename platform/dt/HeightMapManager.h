@@ -143,8 +143,8 @@ protected:
     };
     /// Primary page (created when missing) and post of a global post.
     Location locate(int64_t i, int64_t j);
-    /// Writes a global post into every existing page that holds it.
-    void writePost(int64_t i, int64_t j, float height, float undisturbed);
+    /// Writes a located global post into every existing page that holds it.
+    void writePost(const Location& primary, float height, float undisturbed);
     /// Border posts shared with existing neighbours: the new page takes theirs, or with push gives its own.
     void stitchToNeighbors(HeightMap* page, bool push, float tolerance);
     SoilAttributeMapManager* soilManager() const;

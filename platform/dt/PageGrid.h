@@ -24,6 +24,24 @@ inline int64_t floorDiv(int64_t a, int64_t b)
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
+/// Calls visit(index, column, row) for each other page holding a page's post (c, r), the post taken on its
+/// own page (DynamicTerrainPageManager::toPagePost): west, south and south-west neighbours for posts on
+/// its west and south borders. lastColumn and lastRow are the page's last post indices.
+template <typename Visit>
+void forEachOtherHolder(const DynamicTerrainPagePost& post, uint32_t lastColumn, uint32_t lastRow,
+                        Visit visit)
+{
+    const DynamicTerrainPageIndex& at = post.index;
+    const bool westBorder = post.column == 0;
+    const bool southBorder = post.row == 0;
+    if (westBorder)
+        visit(DynamicTerrainPageIndex(at.x - 1, at.y), lastColumn, post.row);
+    if (southBorder)
+        visit(DynamicTerrainPageIndex(at.x, at.y - 1), post.column, lastRow);
+    if (westBorder && southBorder)
+        visit(DynamicTerrainPageIndex(at.x - 1, at.y - 1), lastColumn, lastRow);
+}
+
 /// True when a record of columns x rows posts over corner + u * southEast + v * northWest lies on the
 /// page's own posts: same counts, corner and extent within a tenth of a post spacing.
 bool isAligned(const DynamicTerrainPage& page, uint32_t columns, uint32_t rows, const gmtl::Vec3d& corner,

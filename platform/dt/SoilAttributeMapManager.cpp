@@ -261,33 +261,25 @@ void SoilAttributeMapManager::setAttributeSettings(unsigned k, unsigned m)
 template <typename Operation>
 void SoilAttributeMapManager::applyToPost(int64_t i, int64_t j, Operation operation)
 {
-    const int64_t nx = gridDimensions[0] - 1;
-    const int64_t ny = gridDimensions[1] - 1;
-    const int64_t px = PageGrid::floorDiv(i, nx);
-    const int64_t py = PageGrid::floorDiv(j, ny);
-    SoilAttributeMap* page = getOrCreateSoilAttributeMap(DynamicTerrainPageIndex(int32_t(px), int32_t(py)));
+    const DynamicTerrainPagePost post = toPagePost(i, j);
+    SoilAttributeMap* page = getOrCreateSoilAttributeMap(post.index);
     if (!page)
         return;
-    const auto c = uint32_t(i - px * nx);
-    const auto r = uint32_t(j - py * ny);
+    const uint32_t c = post.column;
+    const uint32_t r = post.row;
     operation(page->getPost(c, r), page->getMaxSegments());
     page->getPost(c, r).setPostArea(getPostArea());
     page->updateChanged(c, r, true);
     const SoilAttributePost& result = page->getPost(c, r);
-    auto mirror = [&](int32_t ox, int32_t oy, uint32_t oc, uint32_t orow)
-    {
-        if (SoilAttributeMap* other = getSoilAttributeMap(DynamicTerrainPageIndex(ox, oy)))
-        {
-            other->getPost(oc, orow) = result;
-            other->updateChanged(oc, orow, true);
-        }
-    };
-    if (c == 0)
-        mirror(int32_t(px - 1), int32_t(py), uint32_t(nx), r);
-    if (r == 0)
-        mirror(int32_t(px), int32_t(py - 1), c, uint32_t(ny));
-    if (c == 0 && r == 0)
-        mirror(int32_t(px - 1), int32_t(py - 1), uint32_t(nx), uint32_t(ny));
+    PageGrid::forEachOtherHolder(post, gridDimensions[0] - 1, gridDimensions[1] - 1,
+                                 [&](const DynamicTerrainPageIndex& index, uint32_t oc, uint32_t orow)
+                                 {
+                                     if (SoilAttributeMap* other = getSoilAttributeMap(index))
+                                     {
+                                         other->getPost(oc, orow) = result;
+                                         other->updateChanged(oc, orow, true);
+                                     }
+                                 });
 }
 
 SoilAttributeSegment SoilAttributeMapManager::takeSoil(int64_t i, int64_t j, float metres)
@@ -311,13 +303,9 @@ void SoilAttributeMapManager::compactSoil(int64_t i, int64_t j, float metres, fl
 SoilAttributeSegment SoilAttributeMapManager::getTopSegment(int64_t i, int64_t j)
 {
     SoilAttributeSegment top;
-    const int64_t nx = gridDimensions[0] - 1;
-    const int64_t ny = gridDimensions[1] - 1;
-    const int64_t px = PageGrid::floorDiv(i, nx);
-    const int64_t py = PageGrid::floorDiv(j, ny);
-    if (SoilAttributeMap* page =
-            getOrCreateSoilAttributeMap(DynamicTerrainPageIndex(int32_t(px), int32_t(py))))
-        top = page->getPost(uint32_t(i - px * nx), uint32_t(j - py * ny)).getTopSegment();
+    const DynamicTerrainPagePost post = toPagePost(i, j);
+    if (SoilAttributeMap* page = getOrCreateSoilAttributeMap(post.index))
+        top = page->getPost(post.column, post.row).getTopSegment();
     return top;
 }
 
