@@ -38,8 +38,7 @@ public:
 private:
     void measure(const osg::Vec3f& c)
     {
-        const float d = c.x() * c.x() + c.y() * c.y() + c.z() * c.z();
-        maxDistanceSquared = std::max(maxDistanceSquared, static_cast<double>(d));
+        maxDistanceSquared = std::max(maxDistanceSquared, static_cast<double>(c.length2()));
     }
 };
 
@@ -153,8 +152,7 @@ void BubbleUpTransform::createMatrixForGraph(osg::ref_ptr<osg::Node> node, doubl
                                              osg::Matrixd& result)
 {
     const osg::Vec3f c = node->getBound().center();
-    const double distanceSquared = c.x() * c.x() + c.y() * c.y() + c.z() * c.z();
-    if (threshold * threshold > distanceSquared)
+    if (threshold * threshold > c.length2())
         return;
     matrix = osg::Matrixd::translate(-c);
     bake(*node);

@@ -45,8 +45,7 @@ void CalculateBoundingBox::addBox(const osg::BoundingBox& local)
     osg::BoundingBox transformed;
     for (unsigned int i = 0; i < 8; ++i)
         transformed.expandBy(local.corner(i) * accumulatedMatrix);
-    if (transformed.valid())
-        box.expandBy(transformed);
+    box.expandBy(transformed);
 }
 
 void CalculateBoundingBox::apply(osg::Geode& geode)
@@ -54,11 +53,7 @@ void CalculateBoundingBox::apply(osg::Geode& geode)
     osg::BoundingBox drawables;
     for (unsigned int i = 0; i < geode.getNumDrawables(); ++i)
         if (const osg::Drawable* drawable = geode.getDrawable(i))
-        {
-            const osg::BoundingBox own = drawable->getBoundingBox();
-            if (own.valid())
-                drawables.expandBy(own);
-        }
+            drawables.expandBy(drawable->getBoundingBox()); // invalid boxes are ignored
     addBox(drawables);
 }
 

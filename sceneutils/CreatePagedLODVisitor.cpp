@@ -153,7 +153,6 @@ void CreatePagedLODVisitor::apply(osg::ProxyNode& proxy)
             {
                 bound = model->getBound();
                 addProxyToPagedLOD(proxy, new osg::PagedLOD, bound, target);
-                boundCache[key] = bound;
                 saveBoundingSphere(key, bound);
             }
         }
@@ -221,9 +220,7 @@ bool CreatePagedLODVisitor::getBoundingSphere(const std::string& fileName, osg::
 
 void CreatePagedLODVisitor::saveBoundingSphere(const std::string& fileName, const osg::BoundingSphere& bound)
 {
-    for (CreatePagedLODVisitor* ancestor = parent; ancestor; ancestor = ancestor->parent)
-        ancestor->boundCache[fileName] = bound;
-    boundCache[fileName] = bound;
+    root().boundCache[fileName] = bound;
 }
 
 bool CreatePagedLODVisitor::isBeingConverted(const std::string& path) const

@@ -62,7 +62,8 @@ private:
                                               const std::string& target);
     void postProcess(osg::Node* node);
 
-    std::map<std::string, osg::BoundingSphere> boundCache; // by referenced file, directory included
+    // By referenced file, directory included; only the root visitor's is filled and read.
+    std::map<std::string, osg::BoundingSphere> boundCache;
     bool convertExRefsToIVE = false;
     float maxRange = 10000.0f;
     bool recurse = false;

@@ -11,7 +11,7 @@ namespace sceneutils
 {
 
 // Whole vertex and fragment sources for a state. Units must lie in 0..7 (the compatibility built-ins
-// have eight texture-coordinate sets); the caller checks that with isExpressible.
+// have eight texture-coordinate sets); the caller checks that with whyNotExpressible.
 std::string composeVertexSource(const ShaderState& state);
 std::string composeFragmentSource(const ShaderState& state);
 

@@ -61,6 +61,19 @@ void squareThroughCorners(SimpleGeometryGenerator& g, const osg::Vec3& c, float 
     g.addLine(k[2], k[0], colour);
 }
 
+struct RadiusMark
+{
+    float size;
+    osg::Vec4 colour;
+};
+
+// An LOD without a radius of its own (negative) is marked by a white box of half-size 5.
+RadiusMark radiusMarkOf(const osg::LOD& lod, const osg::Vec4& colour)
+{
+    const float d = lod.getRadius();
+    return d < 0.0f ? RadiusMark{5.0f, white} : RadiusMark{d, colour};
+}
+
 osg::BoundingBox cube(const osg::Vec3& c, float d)
 {
     return osg::BoundingBox(c - osg::Vec3(d, d, d), c + osg::Vec3(d, d, d));
@@ -147,15 +160,9 @@ void LODMarkup::markup(osg::LOD& lod, const osg::Vec4& radiusColour, const osg::
         osg::ref_ptr<SimpleGeometryGenerator> g = new SimpleGeometryGenerator;
         osg::ref_ptr<osg::Group> q = new osg::Group;
         const osg::Vec3 c = lod.getCenter();
-        float d = lod.getRadius();
-        osg::Vec4 colour = radiusColour;
-        if (d < 0.0f)
-        {
-            d = 5.0f;
-            colour = white;
-        }
-        linesToCorners(*g, c, d, lineColour);
-        g->addBoundingBox(cube(c, d), colour);
+        const RadiusMark mark = radiusMarkOf(lod, radiusColour);
+        linesToCorners(*g, c, mark.size, lineColour);
+        g->addBoundingBox(cube(c, mark.size), mark.colour);
         for (unsigned int i = 0; i < lod.getNumRanges(); ++i)
         {
             const float m = lod.getMaxRange(i);
@@ -178,15 +185,10 @@ void LODMarkup::addToGeometry(osg::LOD* lod, osg::Node* child, SimpleGeometryGen
         return;
     const LodColours colours = coloursOf(*lod);
     const osg::Vec3 c = lod->getCenter();
-    float d = lod->getRadius();
-    osg::Vec4 radiusColour = colours.radius;
-    if (d < 0.0f)
-    {
-        d = 5.0f;
-        radiusColour = white;
-    }
+    const RadiusMark mark = radiusMarkOf(*lod, colours.radius);
+    const float d = mark.size;
     linesToCorners(*generator, c, d, colours.line);
-    squareThroughCorners(*generator, c, d, radiusColour);
+    squareThroughCorners(*generator, c, d, mark.colour);
     std::ostringstream label;
     label << "LOD " << lod->getName() << ", rad=" << lod->getRadius() << "\n";
     generator->addChild(makeLabel(c + osg::Vec3(d, d, d), label.str()));

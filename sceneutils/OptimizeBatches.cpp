@@ -183,7 +183,6 @@ OptimizeBatches::OptimizeBatches() = default;
 void OptimizeBatches::setMaxTransformMagnitudeToFlatten(double magnitude)
 {
     maxTransformMagnitude = magnitude;
-    maxTransformMagnitudeSquared = magnitude * magnitude;
 }
 
 double OptimizeBatches::getMaxTransformMagnitudeToFlatten() const

@@ -39,7 +39,6 @@ public:
     void process(osg::Node* node);
 
 private:
-    double maxTransformMagnitudeSquared = 0.0;
     double maxTransformMagnitude = 0.0;
     double unspatializeRadius = 0.0;
     RemoveNamesAndDescriptions removeNames;

@@ -221,9 +221,9 @@ void ShaderGenerator::reloadSavedShaders()
 
 void ShaderGenerator::apply(osg::Node& node)
 {
-    osg::ref_ptr<osg::StateSet> accumulated = new osg::StateSet;
-    if (!stateStack.empty())
-        accumulated->merge(*stateStack.back());
+    // Inherited state is only read, so a node without state of its own passes its parent's on uncopied.
+    osg::ref_ptr<osg::StateSet> accumulated =
+        stateStack.empty() ? osg::ref_ptr<osg::StateSet>(new osg::StateSet) : stateStack.back();
 
     // Drawables are nodes in this scene graph and may hang straight under a group.
     if (osg::Drawable* drawable = node.asDrawable())
@@ -234,6 +234,9 @@ void ShaderGenerator::apply(osg::Node& node)
 
     if (osg::StateSet* own = node.getStateSet())
     {
+        osg::ref_ptr<osg::StateSet> inherited = accumulated;
+        accumulated = new osg::StateSet;
+        accumulated->merge(*inherited);
         accumulated->merge(*own);
         applyStateSet(own, accumulated.get(), nullptr);
     }

@@ -21,7 +21,7 @@ constexpr int transforms = 2500;
 constexpr int geodesPerTransform = 1;
 constexpr int trianglesPerGeometry = 40;
 
-// root -> 1000 static transforms -> 4 geodes, each one geometry of 25 triangles: 5,001 nodes, 100,000
+// root -> 2500 static transforms -> 1 geode each, one geometry of 40 triangles: 5,001 nodes, 100,000
 // triangles.
 osg::ref_ptr<osg::Group> makeModel()
 {
