@@ -458,10 +458,8 @@ void HeightMapManager::onHeightMapUpdate(uint32_t columns, uint32_t rows, float 
                                          const gmtl::Vec3d& southWest, const gmtl::Vec3d& northWest,
                                          const gmtl::Vec3d& southEast, const std::vector<uint16_t>& heights)
 {
-    DynamicTerrainManager* terrain = DynamicTerrainManager::instance();
-    const gmtl::Vec3d corner = terrain->convertGccToTerrainLocal(southWest);
-    const gmtl::Vec3d nw = terrain->convertGccToTerrainLocal(southWest + northWest) - corner;
-    const gmtl::Vec3d se = terrain->convertGccToTerrainLocal(southWest + southEast) - corner;
+    gmtl::Vec3d corner = southWest, nw = northWest, se = southEast;
+    PageGrid::recordToTerrainLocal(corner, nw, se);
     onHeightMapUpdateTerrainLocal(columns, rows, scale, corner, nw, se, heights);
 }
 

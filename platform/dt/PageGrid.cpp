@@ -1,5 +1,6 @@
 #include "platform/dt/PageGrid.h"
 
+#include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/DynamicTerrainPageManager.h"
 
 #include <cmath>
@@ -51,6 +52,15 @@ bool snapToPage(const DynamicTerrainPageManager& grid, gmtl::Vec3d& corner, gmtl
     northWest = gmtl::Vec3d(0.0, breadth[1], northWest[2]);
     southEast = gmtl::Vec3d(breadth[0], 0.0, southEast[2]);
     return true;
+}
+
+void recordToTerrainLocal(gmtl::Vec3d& corner, gmtl::Vec3d& northWest, gmtl::Vec3d& southEast)
+{
+    const DynamicTerrainManager* terrain = DynamicTerrainManager::instance();
+    const gmtl::Vec3d gcc = corner;
+    corner = terrain->convertGccToTerrainLocal(gcc);
+    northWest = terrain->convertGccToTerrainLocal(gcc + northWest) - corner;
+    southEast = terrain->convertGccToTerrainLocal(gcc + southEast) - corner;
 }
 
 bool toParallelogram(double x, double y, const gmtl::Vec3d& corner, const gmtl::Vec3d& northWest,

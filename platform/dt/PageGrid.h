@@ -52,6 +52,10 @@ bool isAligned(const DynamicTerrainPage& page, uint32_t columns, uint32_t rows, 
 bool snapToPage(const DynamicTerrainPageManager& grid, gmtl::Vec3d& corner, gmtl::Vec3d& northWest,
                 gmtl::Vec3d& southEast);
 
+/// A record's corner and vectors as received (geocentric) made terrain-local, in place, through the terrain
+/// manager's conversions.
+void recordToTerrainLocal(gmtl::Vec3d& corner, gmtl::Vec3d& northWest, gmtl::Vec3d& southEast);
+
 /// (u, v) of the horizontal point (x, y) in corner + u * southEast + v * northWest; false when the point
 /// lies outside the parallelogram (beyond a hair).
 bool toParallelogram(double x, double y, const gmtl::Vec3d& corner, const gmtl::Vec3d& northWest,

@@ -1,7 +1,6 @@
 #include "platform/dt/SoilAttributeMapManager.h"
 
 #include "logging/Logger.h"
-#include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/PageGrid.h"
 #include "platform/dt/SoilAttributeMap.h"
 #include "platform/dt/SoilAttributeMapFactory.h"
@@ -135,10 +134,8 @@ void SoilAttributeMapManager::onSoilAttributeMapUpdate(
     const std::vector<uint8_t>& numSegments, const std::vector<uint16_t>& segmentLengths,
     const std::vector<uint8_t>& attributeValues, const std::vector<uint8_t>& attributeTypes)
 {
-    DynamicTerrainManager* terrain = DynamicTerrainManager::instance();
-    const gmtl::Vec3d corner = terrain->convertGccToTerrainLocal(southWest);
-    const gmtl::Vec3d nw = terrain->convertGccToTerrainLocal(southWest + northWest) - corner;
-    const gmtl::Vec3d se = terrain->convertGccToTerrainLocal(southWest + southEast) - corner;
+    gmtl::Vec3d corner = southWest, nw = northWest, se = southEast;
+    PageGrid::recordToTerrainLocal(corner, nw, se);
     onSoilAttributeMapUpdateTerrainLocal(columns, rows, corner, nw, se, numAttributes, maxSegmentMass,
                                          maxSegmentLength, numSegments, segmentLengths, attributeValues,
                                          attributeTypes);
