@@ -116,20 +116,5 @@ gmtl::Vec3d TerrainModifier::getCentroid() const
     return sum;
 }
 
-bool TerrainModifier::getBounds(gmtl::Vec3d& minimum, gmtl::Vec3d& maximum) const
-{
-    if (triangles.empty())
-        return false;
-    minimum = maximum = triangles[0][0];
-    for (const utility::Triangle& t : triangles)
-        for (unsigned k = 0; k < 3; ++k)
-            for (unsigned a = 0; a < 3; ++a)
-            {
-                minimum[a] = std::min(minimum[a], t[k][a]);
-                maximum[a] = std::max(maximum[a], t[k][a]);
-            }
-    return true;
-}
-
 } // namespace dt
 } // namespace quorvis

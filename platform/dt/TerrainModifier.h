@@ -55,8 +55,6 @@ public:
     gmtl::Vec3d getLowestPoint() const;
     /// Mean of the triangle vertices.
     gmtl::Vec3d getCentroid() const;
-    /// Horizontal bounding box of the triangles; false when empty.
-    bool getBounds(gmtl::Vec3d& minimum, gmtl::Vec3d& maximum) const;
 
 private:
     std::vector<utility::Triangle> triangles;
