@@ -1,11 +1,10 @@
 // Records the messages of one log category while it is in scope.
 #pragma once
 
-#include "logging/LogListener.h"
-#include "logging/Logger.h"
+#include "logging/testing/LogCapture.h"
 
-#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quorvis
@@ -15,54 +14,29 @@ namespace sceneutils
 namespace test
 {
 
-class LogCapture : public logging::LogListener
+class LogCapture : public logging::testing::LogCapture
 {
 public:
-    explicit LogCapture(std::string category, logging::_Level level = logging::LEVEL_DEBUG)
-        : category(std::move(category))
+    explicit LogCapture(const std::string& category, logging::_Level level = logging::LEVEL_DEBUG)
+        : logging::testing::LogCapture({category}, level), category(category)
     {
-        logging::Logger* logger = logging::Logger::instance();
-        log4cpp::Category* cat = logger->getCategory(this->category, true);
-        previousLevel = logger->getLevel(cat);
-        logger->setLevel(cat, level);
-        logger->addLogListener(this);
     }
-    ~LogCapture()
-    {
-        logging::Logger* logger = logging::Logger::instance();
-        logger->removeLogListener(this);
-        logger->setLevel(logger->getCategory(category, true), previousLevel);
-    }
-
-    void onLog(const std::string& cat, logging::_Level level, const std::string&, int,
-               const std::string& message) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (cat == category)
-            messages.push_back({level, message});
-    }
-    void onReconfigure() override {}
 
     struct Message
     {
-        logging::_Level level;
         std::string text;
     };
+    // The messages logged at exactly `level`, in order.
     std::vector<Message> at(logging::_Level level) const
     {
-        std::lock_guard<std::mutex> lock(mutex);
         std::vector<Message> matching;
-        for (const Message& m : messages)
-            if (m.level == level)
-                matching.push_back(m);
+        for (std::string& text : messages(category, level))
+            matching.push_back({std::move(text)});
         return matching;
     }
 
 private:
-    std::string category;
-    logging::_Level previousLevel;
-    mutable std::mutex mutex;
-    std::vector<Message> messages;
+    const std::string category;
 };
 
 } // namespace test
