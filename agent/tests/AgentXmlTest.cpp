@@ -224,7 +224,7 @@ TEST_F(AgentXmlTest, GeometryComponentsTakeTheirPartOfTheNearestVisualModel)
                   "Failed to find VisualModelComponent thats corresponds to GeometryComponent"});
 
     // A visual model whose file is missing ends the pass at the geometry component.
-    log.entries.clear();
+    log.clear();
     std::unique_ptr<AgentNode> broken =
         build("<AgentNode name=\"b\">"
               "<Component class=\"VisualModelComponent\" name=\"VisualModelComponent\">"
@@ -287,7 +287,7 @@ TEST_F(AgentXmlTest, BadInputIsSkippedOrRefusedWithAMessage)
     for (const char* broken : {"<AgentNode name=\"x\"><Component class=\"JointComponent\">", "", "not xml",
                                "<AgentNode name=\"x\"></AgentNod>"})
     {
-        log.entries.clear();
+        log.clear();
         EXPECT_EQ(build(broken), nullptr) << broken;
         EXPECT_FALSE(log.messages("agent", LEVEL_ERROR).empty()) << broken;
     }
@@ -295,7 +295,7 @@ TEST_F(AgentXmlTest, BadInputIsSkippedOrRefusedWithAMessage)
     EXPECT_EQ(AgentNode::createFromXml(truncated), nullptr);
     EXPECT_TRUE(eventJournal.empty());
 
-    log.entries.clear();
+    log.clear();
     ASSERT_TRUE(test::loadTestComponentLibrary());
     std::unique_ptr<AgentNode> agent =
         build("<AgentNode name=\"a\">"

@@ -1,6 +1,6 @@
 // Reading "/config/dis" into the endpoint.
 #include "DisTestSupport.h"
-#include "dis/testsupport/LogCapture.h"
+#include "logging/testing/LogCapture.h"
 #include "utils/CoreConfiguration.h"
 
 #include <netdb.h>
@@ -59,7 +59,7 @@ TEST_F(DisConfiguration, ValuesAndDefaults)
 
 TEST_F(DisConfiguration, PluginNamesInDocumentOrderWithoutSurroundingWhitespace)
 {
-    testsupport::LogCapture log({"dis", "plugin"}, quorvis::logging::LEVEL_DEBUG);
+    quorvis::logging::testing::LogCapture log({"dis", "plugin"}, quorvis::logging::LEVEL_DEBUG);
     configure("<config><dis><plugins><pduHandlerPlugin>\n"
               "  <fileName>\n    first.so\n  </fileName>\n"
               "  <fileName>second.so</fileName>\n"
@@ -77,7 +77,7 @@ TEST_F(DisConfiguration, PluginNamesInDocumentOrderWithoutSurroundingWhitespace)
 
 TEST_F(DisConfiguration, AFileWithoutTheSectionLeavesTheEndpointAlone)
 {
-    testsupport::LogCapture log({"dis"}, quorvis::logging::LEVEL_DEBUG);
+    quorvis::logging::testing::LogCapture log({"dis"}, quorvis::logging::LEVEL_DEBUG);
     auto* dis = configure("<config><terrain enabled=\"true\"/></config>");
     EXPECT_FALSE(dis->isEnabled());
     EXPECT_EQ(dis->getSubnet(), "");

@@ -1,7 +1,7 @@
 // The endpoint's receive loop, queues, plug-in registration, recording and thread on loopback.
 #include "DisTestSupport.h"
 #include "dis/DISThread.h"
-#include "dis/testsupport/LogCapture.h"
+#include "logging/testing/LogCapture.h"
 #include "platform/pdu/DIS_Logger_Playback.h"
 #include "platform/pdu/Generic_PDU.h"
 #include "platform/pdu/Stop_Freeze_PDU.h"
@@ -175,7 +175,7 @@ TEST_F(DisEndpoint, ADatagramOf8192BytesArrivesWhole)
 
 TEST_F(DisEndpoint, BadDatagramsAreDroppedWithAMessageAndReceivingGoesOn)
 {
-    testsupport::LogCapture log({"dis"}, quorvis::logging::LEVEL_WARN);
+    quorvis::logging::testing::LogCapture log({"dis"}, quorvis::logging::LEVEL_WARN);
     FakeHandler handler({1, 14, 67});
     dis->registerPduHandler(&handler);
     auto truncated = entityState(1);

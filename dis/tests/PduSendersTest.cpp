@@ -1,7 +1,7 @@
 // What each sender puts on the wire, as our decoder, tshark and open-dis read it.
 #include "DisTestSupport.h"
 #include "PeerTools.h"
-#include "dis/testsupport/LogCapture.h"
+#include "logging/testing/LogCapture.h"
 #include "platform/pdu/Action_Request_R_PDU.h"
 #include "platform/pdu/Action_Response_PDU.h"
 #include "platform/pdu/Comment_PDU.h"
@@ -146,7 +146,7 @@ TEST_F(PduSenders, SimulationManagementFields)
 
 TEST_F(PduSenders, EnvironmentRecordsAndTheSoilServerWarning)
 {
-    testsupport::LogCapture log({"dis"}, quorvis::logging::LEVEL_WARN);
+    quorvis::logging::testing::LogCapture log({"dis"}, quorvis::logging::LEVEL_WARN);
     dis->sendAtmosphericUpdate(20.5f, 1000.0f, 55.0f, 2.9f);
     dis->sendCelestialUpdate(6, 21, 12, 30);
     dis->sendWindUpdate(4.0f, 90.0f, 8.0f);
@@ -216,7 +216,7 @@ TEST_F(PduSenders, TerrainPagesAreAddressedAsAsked)
         EXPECT_EQ(page->GetHeights(), heights);
     }
 
-    testsupport::LogCapture log({"dis"}, quorvis::logging::LEVEL_ERROR);
+    quorvis::logging::testing::LogCapture log({"dis"}, quorvis::logging::LEVEL_ERROR);
     dis->sendDigUpdate(33, 17, 0.01f, sw, nw, se, heights, nullptr, false, false);
     EXPECT_TRUE(nothingSent());
     EXPECT_TRUE(log.contains(quorvis::logging::LEVEL_ERROR, "needs that station's id"));
@@ -226,7 +226,7 @@ TEST_F(PduSenders, TerrainPagesAreAddressedAsAsked)
 // page too large for one PDU is refused with an ERROR and nothing is sent.
 TEST_F(PduSenders, PageSizesAgainstThePduLimit)
 {
-    testsupport::LogCapture log({"dis"}, quorvis::logging::LEVEL_ERROR);
+    quorvis::logging::testing::LogCapture log({"dis"}, quorvis::logging::LEVEL_ERROR);
     const gmtl::Vec3d sw(1, 2, 3), nw(0, 4, 0), se(4, 0, 0);
     const std::size_t posts = 17 * 17, segments = posts * 4;
     std::vector<unsigned char> values(segments * 3);
@@ -268,7 +268,7 @@ TEST_F(PduSenders, PageSizesAgainstThePduLimit)
 
 TEST_F(PduSenders, OversizedCommentIsRefused)
 {
-    testsupport::LogCapture log({"dis"}, quorvis::logging::LEVEL_ERROR);
+    quorvis::logging::testing::LogCapture log({"dis"}, quorvis::logging::LEVEL_ERROR);
     Comment_PDU big;
     big.GetDatums().AddVariableDatum(VariableDatum(1, std::string(9000, 'x')));
     EXPECT_EQ(dis->sendPDU(big), 0);
@@ -315,7 +315,7 @@ TEST(PduSendersOff, NothingGoesOutWithDISOff)
 // A receive port another socket holds cannot be bound: the endpoint says so and still sends.
 TEST(PduSendersBusyPort, BindFailureIsReportedAndSendingGoesOn)
 {
-    testsupport::LogCapture log({"dis"}, quorvis::logging::LEVEL_ERROR);
+    quorvis::logging::testing::LogCapture log({"dis"}, quorvis::logging::LEVEL_ERROR);
     UdpPeer station, occupant;
     auto* dis = distest::configureLoopback(station.port(), occupant.port());
     EXPECT_TRUE(log.contains(quorvis::logging::LEVEL_ERROR, "Error connecting socket. Code:"));

@@ -72,10 +72,10 @@ TEST(BulletBody, ShapesStaySingleUntilASecondOrAnOffsetOneMakesACompound)
 
     LogCapture log;
     shifted->addShape(gmtl::Matrix44f(), nullptr);
-    EXPECT_TRUE(log.has(logging::LEVEL_ERROR, "no shape given"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "no shape given"));
     EXPECT_EQ(shifted->getShapeCount(), 1);
     shifted->removeShape(first);
-    EXPECT_TRUE(log.has(logging::LEVEL_ERROR, "Not implemented: BulletDynamicsBody::removeShape"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "Not implemented: BulletDynamicsBody::removeShape"));
     EXPECT_EQ(shifted->getShapeCount(), 1);
 }
 
@@ -137,10 +137,7 @@ TEST(BulletBody, PlacementMessagesGiveWorldLocalPositions)
     body->addShape(gmtl::makeTrans<gmtl::Matrix44f>(gmtl::Vec3f(0, 0.25f, -1)), box(scene, 0.25f));
     body->setPosition(gmtl::Point3d(1002, 2000.25, -1));
 
-    std::vector<std::string> info;
-    for (const auto& [level, message] : log.messages)
-        if (level == logging::LEVEL_INFO)
-            info.push_back(message);
+    const std::vector<std::string> info = log.messages("dynamics", logging::LEVEL_INFO);
     EXPECT_EQ(info, (std::vector<std::string>{"Create Body at 1.5 -2 3", "Add Shape to body at 0,0,0",
                                               "Add Shape to body at 0 0.25 -1",
                                               "Setting object position at 2 0.25 -1"}));
@@ -293,7 +290,7 @@ TEST(BulletCollisionShape, GeometryKindsBecomeTheirBulletShapes)
     {
     };
     EXPECT_EQ(world.createCollisionShape(Unknown()), nullptr);
-    EXPECT_TRUE(log.has(logging::LEVEL_ERROR, "unknown geometry kind 7"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "unknown geometry kind 7"));
 }
 
 TEST(BulletCollisionShape, MeshOutlivesItsGeometryAndCollides)

@@ -79,8 +79,8 @@ TEST_F(Terrain, SamplesLieAtTheirWorldPositions)
     std::vector<float> samples = {0.0f, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f};
     LogCapture log;
     addPage(3, 2.0f, samples, 100, 200, 0.0f, 0.8f);
-    EXPECT_TRUE(log.has(logging::LEVEL_INFO, "New HeightField. height range -3 3.8"))
-        << log.messages.back().second;
+    EXPECT_TRUE(log.contains(logging::LEVEL_INFO, "New HeightField. height range -3 3.8"))
+        << log.all().back().message;
     struct Probe
     {
         int column, row;
@@ -194,7 +194,7 @@ TEST(TriangleMeshPage, GridOfTrianglesHoldsABox)
     LogCapture log;
     std::unique_ptr<dynamics::DynamicsCollisionShape> tiny(field->addPage(
         nullptr, gmtl::Vec3f(50, 50, 0), gmtl::Vec2f(1, 3), gmtl::Vec2i(2, 2), small.data(), 0, 0));
-    EXPECT_TRUE(log.has(logging::LEVEL_INFO, "Adjusting height field pos by 0.5 1.5 0"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_INFO, "Adjusting height field pos by 0.5 1.5 0"));
     auto* mesh = dynamic_cast<BulletDynamicsTriangleMeshShape*>(tiny.get());
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->getShapeType(), dynamics::DynamicsShapeType::TRIANGLE_MESH);

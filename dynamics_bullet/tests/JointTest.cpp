@@ -251,12 +251,12 @@ TEST_F(Arm, UnknownKindsAndForeignBodiesAreRefused)
 {
     LogCapture log;
     EXPECT_EQ(join<dynamics::DynamicsJoint>(static_cast<Type::Enum>(1)), nullptr);
-    EXPECT_TRUE(log.has(logging::LEVEL_ERROR, "unknown joint type 1"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "unknown joint type 1"));
     EXPECT_EQ(scene.world->createJoint(Type::D6, false, nullptr, gmtl::Matrix44f(), arm, gmtl::Matrix44f()),
               nullptr);
-    EXPECT_TRUE(log.has(logging::LEVEL_ERROR, "createJoint: no body given"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "createJoint: no body given"));
     scene.world->addJoint(nullptr);
-    EXPECT_TRUE(log.has(logging::LEVEL_ERROR, "addJoint: no joint given"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "addJoint: no joint given"));
 }
 
 TEST_F(Arm, FeedbackReportsTheLoadOnlyWhileEnabled)
@@ -297,7 +297,7 @@ TEST_F(Arm, RegistrationAndInterpenetration)
     scene.world->addJoint(hinge);
     LogCapture log;
     scene.world->addJoint(hinge);
-    EXPECT_TRUE(log.has(logging::LEVEL_WARN, "already in the world"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_WARN, "already in the world"));
     EXPECT_EQ(bullet->getNumConstraints(), 1);
     EXPECT_EQ(scene.world->getJoints().size(), 1u);
     EXPECT_FALSE(rigid(arm)->checkCollideWith(rigid(base)));

@@ -72,7 +72,7 @@ TEST(BulletWorld, LongFramesLoseTimeAndSaySo)
     scene.world->stepSimulation(0.05f);
     EXPECT_EQ(log.count("Physics simulation has lost time"), 0);
     scene.world->stepSimulation(0.5f);
-    EXPECT_TRUE(log.has(logging::LEVEL_DEBUG, "Physics simulation has lost time"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_DEBUG, "Physics simulation has lost time"));
     EXPECT_LE(ticks.pre, 15 + 30) << "a call runs at most 30 substeps";
 }
 
@@ -154,12 +154,12 @@ TEST(BulletWorld, RegistrationKeepsFilterBitsAndRefusesBadBodies)
     LogCapture log;
     scene.world->addBody(a);
     EXPECT_EQ(scene.world->getBodies().size(), 3u);
-    EXPECT_TRUE(log.has(logging::LEVEL_WARN, "already in the world"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_WARN, "already in the world"));
     scene.world->addBody(static_cast<dynamics::DynamicsBody*>(nullptr));
-    EXPECT_TRUE(log.has(logging::LEVEL_ERROR, "no body given"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "no body given"));
     std::unique_ptr<dynamics::DynamicsBody> shapeless(scene.world->createBody(1.0f, gmtl::Matrix44d()));
     scene.world->addBody(shapeless.get());
-    EXPECT_TRUE(log.has(logging::LEVEL_ERROR, "has no shape"));
+    EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "has no shape"));
     EXPECT_EQ(scene.world->getBodies().count(shapeless.get()), 0u);
 
     scene.world->removeBody(b);
@@ -224,7 +224,7 @@ TEST(BulletWorld, DeletingRegisteredObjectsOrTheWorldFirstIsSafe)
     {
         LogCapture log;
         delete a; // still in the world, and so is its joint
-        EXPECT_TRUE(log.has(logging::LEVEL_WARN, "deleted while in the world"));
+        EXPECT_TRUE(log.contains(logging::LEVEL_WARN, "deleted while in the world"));
     }
     EXPECT_TRUE(world->getJoints().empty());
     world->stepSimulation(1.0f / 60.0f);

@@ -1,5 +1,5 @@
 // Crater sizes, the two table readers and look-ups through the manager.
-#include "dis/testsupport/LogCapture.h"
+#include "logging/testing/LogCapture.h"
 #include "munition/MunitionManager.h"
 #include "utils/CoreConfiguration.h"
 
@@ -115,7 +115,7 @@ TEST_F(MunitionTables, TuplesFindTheirMunitions)
 
 TEST_F(MunitionTables, DuplicatesKeepTheDocumentedWinner)
 {
-    testsupport::LogCapture log({"munition.xml"}, LEVEL_INFO);
+    quorvis::logging::testing::LogCapture log({"munition.xml"}, LEVEL_INFO);
     write("tarnelMunitionTypeMappings.xml", "<tarnelMunitionTypeMappings>"
                                             "<entry oosIdentifier=\"FIRST\" externalIdentifier=\"t\"/>"
                                             "<entry oosIdentifier=\"SECOND\" externalIdentifier=\"t\"/>"
@@ -137,7 +137,7 @@ TEST_F(MunitionTables, DuplicatesKeepTheDocumentedWinner)
 // An entry missing a child must not lend its neighbour's value nor take the next one's.
 TEST_F(MunitionTables, MissingChildrenStayWithTheirOwnEntry)
 {
-    testsupport::LogCapture log({"munition.xml"}, LEVEL_INFO);
+    quorvis::logging::testing::LogCapture log({"munition.xml"}, LEVEL_INFO);
     write("munitionTypeEnum.xml",
           "<munitionTypeEnum>" +
               entry("NO_DISPLAY", child("munitionCapability", "fire") + child("poundsTNTEquivalent", "1")) +

@@ -1,6 +1,6 @@
 // The recorder and player on loopback: timing, time-factor rewriting, filtering and damaged recordings.
 #include "dis/logger/DISLogger.h"
-#include "dis/testsupport/LogCapture.h"
+#include "logging/testing/LogCapture.h"
 #include "dis/testsupport/UdpPeer.h"
 #include "platform/pdu/PDU_Factory.h"
 #include "platform/pdu/Stop_Freeze_PDU.h"
@@ -326,7 +326,7 @@ TEST_F(DISLoggerTest, PlaysBackToABroadcastAddress)
 
 TEST_F(DISLoggerTest, DamagedRecordingsStopAtTheLastWholeRecordWithAMessage)
 {
-    testsupport::LogCapture log({"dis.logger"}, quorvis::logging::LEVEL_WARN);
+    quorvis::logging::testing::LogCapture log({"dis.logger"}, quorvis::logging::LEVEL_WARN);
     const std::string whole = threeEntries();
     const auto size = std::filesystem::file_size(whole);
     std::vector<char> bytes(size);
