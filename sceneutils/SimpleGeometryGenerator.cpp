@@ -171,8 +171,6 @@ void SimpleGeometryGenerator::clear()
     changed();
     geode->removeDrawable(geometry);
     geode->removeDrawable(pointsGeometry);
-    geometryAttached = false;
-    pointsGeometryAttached = false;
     if (!getMatrix().isIdentity())
         setMatrix(osg::Matrixd::identity());
 }
@@ -213,11 +211,8 @@ void SimpleGeometryGenerator::setLineThinkness(float width)
 
 void SimpleGeometryGenerator::checkGeometry()
 {
-    if (!geometryAttached)
-    {
+    if (!geode->containsDrawable(geometry.get()))
         geode->addDrawable(geometry);
-        geometryAttached = true;
-    }
     geometry->dirtyDisplayList();
     geometry->dirtyBound();
 }
@@ -244,11 +239,8 @@ void SimpleGeometryGenerator::checkTriangles()
 
 void SimpleGeometryGenerator::checkPointsGeometry()
 {
-    if (!pointsGeometryAttached)
-    {
+    if (!geode->containsDrawable(pointsGeometry.get()))
         geode->addDrawable(pointsGeometry);
-        pointsGeometryAttached = true;
-    }
     pointsGeometry->dirtyBound();
 }
 

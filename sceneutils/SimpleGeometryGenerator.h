@@ -66,8 +66,6 @@ private:
     osg::ref_ptr<osg::DrawElementsUInt> triangles;
     osg::ref_ptr<osg::DrawElementsUInt> lines;
     osg::ref_ptr<osg::DrawElementsUInt> points;
-    bool geometryAttached = false;
-    bool pointsGeometryAttached = false;
     bool wireframeEnabled = false;
     osg::ref_ptr<osg::LineWidth> lineWidth;
 };
