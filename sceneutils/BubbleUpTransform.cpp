@@ -140,12 +140,7 @@ void BubbleUpTransform::createMatrixForGeodes(osg::ref_ptr<osg::Node> node, doub
     node->accept(checker);
     if (threshold * threshold > checker.maxDistanceSquared)
         return;
-    matrix = osg::Matrixd::translate(-c);
-    bake(*node);
-    LightPointNodeTranslate lights(-c);
-    node->accept(lights);
-    matrix = osg::Matrixd::translate(c);
-    result = matrix;
+    bakeAround(*node, c, true, result);
 }
 
 void BubbleUpTransform::createMatrixForGraph(osg::ref_ptr<osg::Node> node, double threshold,
@@ -154,31 +149,40 @@ void BubbleUpTransform::createMatrixForGraph(osg::ref_ptr<osg::Node> node, doubl
     const osg::Vec3f c = node->getBound().center();
     if (threshold * threshold > c.length2())
         return;
-    matrix = osg::Matrixd::translate(-c);
-    bake(*node);
-    matrix = osg::Matrixd::translate(c);
-    result = matrix;
+    bakeAround(*node, c, false, result);
 }
 
 osg::Group* BubbleUpTransform::createTransformForGeodes(osg::ref_ptr<osg::Group> group, double threshold)
 {
     createMatrixForGeodes(group, threshold, matrix);
-    auto* transform = new osg::MatrixTransform(matrix);
-    transform->addChild(group);
-    return transform;
+    return underOffset(group.get());
 }
 
 osg::Group* BubbleUpTransform::createTransformForGraph(osg::ref_ptr<osg::Group> group, double threshold)
 {
     createMatrixForGraph(group, threshold, matrix);
+    return underOffset(group.get());
+}
+
+void BubbleUpTransform::bakeAround(osg::Node& node, const osg::Vec3f& c, bool moveLights,
+                                   osg::Matrixd& result)
+{
+    matrix = osg::Matrixd::translate(-c);
+    node.accept(*this);
+    if (moveLights)
+    {
+        LightPointNodeTranslate lights(-c);
+        node.accept(lights);
+    }
+    matrix = osg::Matrixd::translate(c);
+    result = matrix;
+}
+
+osg::Group* BubbleUpTransform::underOffset(osg::Group* group) const
+{
     auto* transform = new osg::MatrixTransform(matrix);
     transform->addChild(group);
     return transform;
-}
-
-void BubbleUpTransform::bake(osg::Node& node)
-{
-    node.accept(*this);
 }
 
 bool BubbleUpTransform::firstVisit(const void* object)

@@ -3,6 +3,7 @@
 
 #include <osg/Matrixd>
 #include <osg/NodeVisitor>
+#include <osg/Vec3f>
 #include <osg/ref_ptr>
 
 #include <set>
@@ -51,7 +52,10 @@ public:
 
 private:
     bool firstVisit(const void* object);
-    void bake(osg::Node& node);
+    // Bakes the translation by −c into the subgraph and writes the translation by +c to `result`.
+    void bakeAround(osg::Node& node, const osg::Vec3f& c, bool moveLights, osg::Matrixd& result);
+    // A new matrix transform over `group` carrying the current offset.
+    osg::Group* underOffset(osg::Group* group) const;
     void transformDrawable(osg::Drawable& drawable, const osg::Matrixd& m);
 
     osg::Matrixd matrix;
