@@ -4,7 +4,6 @@
 
 #include <osg/LOD>
 #include <osg/Notify>
-#include <osg/PagedLOD>
 #include <osgUtil/Optimizer>
 
 #include <list>

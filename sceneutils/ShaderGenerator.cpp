@@ -10,7 +10,6 @@
 #include <osg/PointSprite>
 #include <osg/Texture>
 #include <osg/Uniform>
-#include <osgDB/FileUtils>
 #include <osgText/Text>
 
 #include <fstream>
