@@ -29,6 +29,17 @@ public:
     PduPageCache(const PduPageCache&) = delete;
     PduPageCache& operator=(const PduPageCache&) = delete;
 
+    /// A PDU replaced by another is deleted.
+    typename DynamicTerrainPageCache<Pdu*>::Entry&
+    setEntry(const dt::DynamicTerrainPageIndex& index,
+             const typename DynamicTerrainPageCache<Pdu*>::Entry& entry) override
+    {
+        auto it = this->entries.find(index);
+        if (it != this->entries.end() && it->second.first != entry.first)
+            delete it->second.first;
+        return this->entries[index] = entry;
+    }
+
     void onRemove(const dt::DynamicTerrainPageIndex& index) override
     {
         auto it = this->entries.find(index);
@@ -51,12 +62,8 @@ public:
             return;
         }
         const dt::DynamicTerrainPageIndex index = pageOfRecord(*pdu);
-        auto it = this->entries.find(index);
-        if (it != this->entries.end() && it->second.first != pdu)
-        {
-            delete it->second.first;
-            it->second.first = pdu;
-        }
+        if (this->contains(index))
+            setEntry(index, {pdu, this->entries[index].second});
         this->add(index, pdu);
     }
 };
