@@ -1,8 +1,15 @@
 // The core's labels, sun, camera operations and joining the DIS exercise.
 #include "agent/AgentNodeEventHandler.h"
 #include "dis/tests/DisTestSupport.h"
+#include "logging/testing/LogCapture.h"
 #include "platform/application/tests/CoreFixture.h"
 #include "platform/pdu/Entity_State_PDU.h"
+#include "sound/SoundManager.h"
+#include "xml_parser/XMLReader.h"
+
+#include <cstdio>
+#include <fstream>
+#include <unistd.h>
 
 #include <osg/PolygonMode>
 
@@ -124,6 +131,25 @@ TEST_F(CoreServicesTest, CameraOperations)
     app->lodScaleFactor(1.1);
     app->lodScaleFactor(1.1);
     EXPECT_NEAR(app->getViewer()->getCamera()->getLODScale(), 1.21f, 1e-5);
+}
+
+TEST_F(CoreServicesTest, SettingsComeFromTheApplicationSection)
+{
+    const std::string file = "application_settings_" + std::to_string(::getpid()) + ".xml";
+    std::ofstream(file) << "<config><application listenerRadius=\"250\" scenarioGenMode=\"true\" "
+                           "guiLayoutFile=\"layout.xml\" watermarkWidth=\"wide\"/></config>";
+    logging::testing::LogCapture log({"parser"}, logging::LEVEL_WARN);
+    xml_parser::XMLReader reader;
+    reader.registerHandler(&app->getXMLHandler());
+    ASSERT_TRUE(reader.parse(file));
+    std::remove(file.c_str());
+
+    EXPECT_FLOAT_EQ(sound::SoundManager::instance()->getListenerRadius(), 250.0f);
+    EXPECT_TRUE(app->isScenarioGenMode());
+    EXPECT_FALSE(app->isFullScreen());
+    EXPECT_EQ(app->getGuiLayoutFile(), "layout.xml");
+    EXPECT_EQ(app->getWatermarkWidth(), 200) << "a value that does not convert keeps the default";
+    EXPECT_EQ(log.count("watermarkWidth"), 1) << "and is reported";
 }
 
 TEST_F(CoreServicesTest, JoiningTheSimulationSendsOneEntityState)

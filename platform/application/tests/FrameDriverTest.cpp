@@ -27,7 +27,8 @@ protected:
     int loadTestPlugins()
     {
         PluginRoles roles(*app);
-        return roles.load({pluginFile("foreign"), pluginFile("scene"), pluginFile("mouse")});
+        return roles.load(
+            {pluginFile("foreign"), pluginFile("scene"), "/nonexistent/libplugin.so", pluginFile("mouse")});
     }
 };
 
@@ -39,6 +40,7 @@ TEST_F(FrameDriverTest, ForeignInterfaceIsSkippedBeforeLoadingAndEachRoleIsTaken
     const std::vector<std::string>& calls = journal();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "foreign:constructed"), 0) << "never instantiated";
     EXPECT_TRUE(log.contains(LEVEL_WARN, "Skipping plugin " + pluginFile("foreign")));
+    EXPECT_TRUE(log.contains(LEVEL_WARN, "Cannot read plugin /nonexistent/libplugin.so"));
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "scene:setScene SceneRoot"), 1);
 
     ASSERT_EQ(app->getFrameUpdatePlugins().size(), 2u) << "both declared ids are frame-update plug-ins too";

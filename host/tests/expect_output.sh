@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# expect_failure.sh <exit code> <text> <command...>: passes when the command exits with that code and its
+# expect_output.sh <exit code> <text> <command...>: passes when the command exits with that code and its
 # output (both streams) contains the text.
 set -u
 code="$1" text="$2"
