@@ -9,6 +9,9 @@ BulletDynamicsRevoluteJoint::BulletDynamicsRevoluteJoint(btHingeConstraint* cons
                                                          BulletDynamicsWorld* world)
     : BulletDynamicsJoint(constraint, world), constraint(constraint)
 {
+    // Bullet's hinge leaves the motor's target velocity and maximum impulse unset, and each motor setter
+    // keeps the other's value: start the motor off with both at 0.
+    constraint->enableAngularMotor(false, 0.0f, 0.0f);
     applyLimit(constraint->getLowerLimit(), constraint->getUpperLimit());
 }
 
