@@ -158,6 +158,38 @@ TEST_F(Arm, RevoluteMotorHasNoStrengthUntilOneIsSet)
     EXPECT_EQ(arm->getAngularVelocity()[0], 0.0f);
 }
 
+// Limits wider than half a turn on one side stay as set when another limit setting re-applies them, and
+// still stop the arm.
+TEST_F(Arm, RevoluteLimitsBeyondHalfATurnSurviveOtherLimitSettings)
+{
+    scene.world->setGravity(gmtl::Vec3f(0, 0, 0));
+    const struct
+    {
+        float lower, upper, speed, stop;
+    } cases[] = {{-1.0f, 3.5f, -2.0f, -1.0f}, {-3.5f, 1.0f, 2.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lower);
+        auto* hinge = join<dynamics::DynamicsRevoluteJoint>(Type::REVOLUTE);
+        scene.world->addJoint(hinge);
+        hinge->setAngularLimit(c.lower, c.upper);
+        hinge->setAngularLimitSoftness(0.8f);
+        hinge->setBiasFactor(0.3f);
+        float lower = 0, upper = 0;
+        hinge->getAngularLimit(lower, upper);
+        EXPECT_EQ(lower, c.lower);
+        EXPECT_EQ(upper, c.upper);
+        hinge->setMaxAngularMotorForce(1.0f);
+        hinge->setTargetAngularVelocity(c.speed);
+        scene.run(2.0);
+        EXPECT_NEAR(hinge->getAngularPosition(), c.stop, 0.03f);
+        scene.world->removeJoint(hinge);
+        joint.reset();
+        rigid(arm)->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(1, 0, 0)));
+        rigid(arm)->setAngularVelocity(btVector3(0, 0, 0));
+    }
+}
+
 TEST_F(Arm, PrismaticMotorStopsAtTheLinearLimit)
 {
     scene.world->setGravity(gmtl::Vec3f(0, 0, 0));
