@@ -293,6 +293,46 @@ TEST(BulletCollisionShape, GeometryKindsBecomeTheirBulletShapes)
     EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "unknown geometry kind 7"));
 }
 
+// Geometry Bullet cannot use gives no shape and one ERROR naming the fault.
+TEST(BulletCollisionShape, DegenerateGeometryIsRefusedWithOneError)
+{
+    BulletDynamicsWorld world{gmtl::Vec3d()};
+    const float nan = std::nanf("");
+    const struct
+    {
+        std::shared_ptr<dynamics::Geom> geom;
+        const char* fault;
+    } cases[] = {
+        {std::make_shared<dynamics::SphereGeom>(-1.0f), "sphere radius"},
+        {std::make_shared<dynamics::SphereGeom>(nan), "sphere radius"},
+        {std::make_shared<dynamics::PlaneGeom>(gmtl::Vec3f(0, 0, 0)), "plane normal"},
+        {std::make_shared<dynamics::CylinderGeom>(0.5f, -2.0f), "cylinder radius and half height"},
+        {std::make_shared<dynamics::BoxGeom>(gmtl::Vec3f(1, nan, 1)), "box half extents"},
+        {std::make_shared<dynamics::BoxGeom>(gmtl::Vec3f(1, 1, -1)), "box half extents"},
+        {std::make_shared<dynamics::ConvexHullGeom>(std::vector<gmtl::Vec3f>{}), "convex hull needs"},
+        {std::make_shared<dynamics::ConvexHullGeom>(std::vector<gmtl::Vec3f>{{0, 0, 0}, {nan, 0, 0}}),
+         "convex hull points"},
+        {std::make_shared<dynamics::TriangleMeshGeom>(std::vector<gmtl::Vec3f>{{0, 0, 0}, {1, 0, 0}},
+                                                      std::vector<int>{0, 1, 2}),
+         "index 2 is outside its 2 vertices"},
+        {std::make_shared<dynamics::TriangleMeshGeom>(
+             std::vector<gmtl::Vec3f>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, std::vector<int>{0, -1, 2}),
+         "index -1"},
+        {std::make_shared<dynamics::TriangleMeshGeom>(
+             std::vector<gmtl::Vec3f>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, std::vector<int>{0, 1}),
+         "three indices per triangle"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fault);
+        LogCapture log;
+        EXPECT_EQ(world.createCollisionShape(*c.geom), nullptr);
+        const std::vector<std::string> errors = log.messages("dynamics", logging::LEVEL_ERROR);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
+    }
+}
+
 TEST(BulletCollisionShape, MeshOutlivesItsGeometryAndCollides)
 {
     Scene scene;
