@@ -1,7 +1,7 @@
 // The recorder and player on loopback: timing, time-factor rewriting, filtering and damaged recordings.
 #include "dis/logger/DISLogger.h"
-#include "logging/testing/LogCapture.h"
 #include "dis/testsupport/UdpPeer.h"
+#include "logging/testing/LogCapture.h"
 #include "platform/pdu/PDU_Factory.h"
 #include "platform/pdu/Stop_Freeze_PDU.h"
 
@@ -223,6 +223,44 @@ TEST_F(DISLoggerTest, PauseDelaysLaterEntries)
     EXPECT_GE(at, 400 - EARLY_MS);
     EXPECT_LE(at, 400 + 2 * LATE_MS);
     waitForEnd(logger);
+}
+
+// Lets a test add pause time without the paused flag: the playback clock then reads elapsed time that
+// goes backwards, as a step landing inside an unpause would.
+struct PauseClockLogger : DISLogger
+{
+    using DISLogger::updatePauseTime;
+};
+
+// Elapsed time that goes backwards counts as no time passed, and pausing and unpausing in a tight loop
+// while playing never counts a pause as playing time: the entries that are not yet due stay where they
+// are (a clock gone backwards in unsigned arithmetic sends every remaining entry at once).
+TEST_F(DISLoggerTest, PausesLandingBetweenStepsSendNoBurst)
+{
+    PauseClockLogger logger;
+    logger.setSubnet("127.0.0.1", receiver.port());
+    std::vector<std::pair<KUINT32, KDataStream>> entries;
+    for (KUINT32 i = 0; i < 10; ++i)
+        entries.emplace_back(i * 5000, stop(i).Encode());
+    logger.startPlayback(recording("toggle.log", entries));
+    Datagram first;
+    ASSERT_TRUE(receiver.receive(first, 1000));
+
+    logger.updatePauseTime(true);
+    std::this_thread::sleep_for(50ms);
+    logger.updatePauseTime(false);
+    EXPECT_TRUE(receiver.receiveAll(1, 200).empty()) << "the clock ran backwards";
+
+    const auto until = std::chrono::steady_clock::now() + 1000ms;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        logger.pause();
+        std::this_thread::sleep_for(1ms);
+        logger.unpause();
+    }
+    EXPECT_TRUE(receiver.receiveAll(1, 200).empty()) << "an entry due seconds later went out";
+    EXPECT_LT(logger.getTimeSinceStart(), 3000u);
+    logger.stopPlayback();
 }
 
 // A logger left paused starts its next playback paused; once unpaused, that playback keeps its schedule
