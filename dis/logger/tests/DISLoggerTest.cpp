@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -323,6 +324,39 @@ TEST_F(DISLoggerTest, RecordingKeepsReceivedBytesAndTheirTimes)
     EXPECT_EQ(s1.GetBuffer(), stop(2).Encode().GetBuffer());
     EXPECT_GE(t1 - t0, 55u);
     EXPECT_LE(t1 - t0, 60u + unsigned(LATE_MS));
+}
+
+// The host renews the record start while the receive thread records (a thread checker sees any unsafe
+// access); every recorded entry keeps its bytes.
+TEST_F(DISLoggerTest, RestartingARecordingWhileTheReceiveThreadRecordsIsSafe)
+{
+    const std::string path = file("restarted.log");
+    DISLogger logger;
+    logger.startRecording(path);
+    std::atomic<bool> done{false};
+    std::atomic<int> recorded{0};
+    std::thread receiveThread(
+        [&]
+        {
+            KDataStream s = stop(5).Encode();
+            while (!done)
+            {
+                logger.updateRecord(s, nullptr);
+                ++recorded;
+            }
+        });
+    for (int i = 0; i < 200 || recorded < 100; ++i)
+        logger.startRecording(path);
+    done = true;
+    receiveThread.join();
+    EXPECT_LT(logger.getRecordTime(), 60000u);
+    logger.stopRecording();
+    UTILS::DIS_Logger_Playback player(path, 0);
+    ASSERT_FALSE(player.EndOfLogReached());
+    KUINT32 t;
+    KDataStream back;
+    player.GetNextPDU(t, back);
+    EXPECT_EQ(back.GetBuffer(), stop(5).Encode().GetBuffer());
 }
 
 TEST_F(DISLoggerTest, StartingPlaybackSavesTheOpenRecording)
