@@ -401,8 +401,10 @@ void DISLogger::resetPlaybackTime()
 
 bool DISLogger::isMyEntity(const KDIS::PDU::Entity_State_PDU* pdu) const
 {
+    // The station's numbers go on the wire cut to 16 bits; compare those.
     const auto& id = pdu->GetEntityIdentifier();
-    return id.GetApplicationID() == applicationID && id.GetSiteID() == siteID;
+    return id.GetApplicationID() == static_cast<KDIS::KUINT16>(applicationID.load()) &&
+           id.GetSiteID() == static_cast<KDIS::KUINT16>(siteID.load());
 }
 
 } // namespace dis

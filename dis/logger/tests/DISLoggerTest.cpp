@@ -184,25 +184,33 @@ TEST_F(DISLoggerTest, TimeFactorScalesSpacingAndEntityStateRates)
     }
 }
 
+// Site and application numbers above 65535 go on the wire as their low 16 bits, and are filtered so.
 TEST_F(DISLoggerTest, OwnshipFilterDropsOnlyOurOwnEntityState)
 {
-    for (bool filter : {true, false})
+    const struct
     {
-        SCOPED_TRACE(filter);
-        DISLogger logger;
-        logger.setSubnet("127.0.0.1", receiver.port());
-        logger.setSideID(1);
-        logger.setApplicationID(2);
-        logger.setFilterRemoteOwnship(filter);
-        EXPECT_EQ(logger.isFilterRemoteOwnship(), filter);
-        logger.startPlayback(recording(
-            "ownship.log", {{0, entity(1, 2).Encode()}, {0, entity(1, 3).Encode()}, {0, stop(7).Encode()}}));
-        waitForEnd(logger);
-        const auto got = receiver.receiveAll(3, 300);
-        ASSERT_EQ(got.size(), filter ? 2u : 3u);
-        EXPECT_EQ(got.back().bytes, stop(7).Encode().GetBuffer());
-        EXPECT_EQ(got[filter ? 0 : 1].bytes, entity(1, 3).Encode().GetBuffer());
-    }
+        int site, application;
+    } stations[] = {{1, 2}, {65536 + 1, 65536 + 2}};
+    for (const auto& station : stations)
+        for (bool filter : {true, false})
+        {
+            SCOPED_TRACE(station.site);
+            SCOPED_TRACE(filter);
+            DISLogger logger;
+            logger.setSubnet("127.0.0.1", receiver.port());
+            logger.setSideID(station.site);
+            logger.setApplicationID(station.application);
+            logger.setFilterRemoteOwnship(filter);
+            EXPECT_EQ(logger.isFilterRemoteOwnship(), filter);
+            logger.startPlayback(
+                recording("ownship.log",
+                          {{0, entity(1, 2).Encode()}, {0, entity(1, 3).Encode()}, {0, stop(7).Encode()}}));
+            waitForEnd(logger);
+            const auto got = receiver.receiveAll(3, 300);
+            ASSERT_EQ(got.size(), filter ? 2u : 3u);
+            EXPECT_EQ(got.back().bytes, stop(7).Encode().GetBuffer());
+            EXPECT_EQ(got[filter ? 0 : 1].bytes, entity(1, 3).Encode().GetBuffer());
+        }
 }
 
 TEST_F(DISLoggerTest, PauseDelaysLaterEntries)
