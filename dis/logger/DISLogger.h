@@ -34,6 +34,7 @@ public:
     void setSubnet(const std::string& subnet, int port);
     void setSideID(int id) { siteID = id; }
     void setApplicationID(int id) { applicationID = id; }
+    // Kept for the station's identity only: recording and playback take PDUs of every exercise.
     void setExerciseID(int id) { exerciseID = id; }
     // Playback drops the Entity State PDUs of this station's own entity when set.
     void setFilterRemoteOwnship(bool filter) { filterRemoteOwnship = filter; }
