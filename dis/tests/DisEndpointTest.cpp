@@ -254,7 +254,7 @@ TEST_F(DisEndpoint, ReceivedPDUsAreRecordedWhileARecordingIsOpen)
     dis->run(true);
     dis->getDISLogger()->stopRecording();
     KDIS::UTILS::DIS_Logger_Playback player(file, 0);
-    KDIS::KUINT32 t;
+    KDIS::KUINT64 t;
     KDIS::KDataStream a, b;
     player.GetNextPDU(t, a);
     player.GetNextPDU(t, b);
