@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <dlfcn.h>
+
 namespace quorvis
 {
 namespace qtapplication
@@ -31,6 +33,8 @@ int main(int argc, char** argv)
 {
     using namespace quorvis;
     ::testing::InitGoogleTest(&argc, argv);
+    // Mesa's software driver leaks at exit; kept loaded, the leak report names it and is suppressed.
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
     int result = 1;
     {
         auto shell = std::make_unique<qtapplication::QtApplication>(argc, argv);
