@@ -1,5 +1,6 @@
 // Building trees from XML, the builder's options, failures, and writing a tree back.
 #include "xml_parser/XMLNodeCreator.h"
+#include "logging/testing/LogCapture.h"
 #include "xml_parser/XMLNode.h"
 #include "xml_parser/tests/TestSupport.h"
 
@@ -19,7 +20,7 @@ namespace xml_parser
 namespace
 {
 
-using test::LogCapture;
+using logging::testing::LogCapture;
 using test::writeFixture;
 
 std::unique_ptr<XMLNode> build(const std::string& text, bool prune = false, bool toAttributes = false)
@@ -92,7 +93,7 @@ TEST(XMLNodeCreatorTest, PrimitiveChildrenBecomeAttributesOncePerName)
 
 TEST(XMLNodeCreatorTest, FailedParseReportsAndLeavesNoPartialTree)
 {
-    LogCapture log;
+    LogCapture log({"parser"}, logging::LEVEL_WARN);
     XMLNodeCreator creator;
     std::istringstream input("<a>\n<b>" + std::string(600, 'x') + "</c></a>");
     EXPECT_EQ(0, creator.parse(input));
@@ -100,7 +101,7 @@ TEST(XMLNodeCreatorTest, FailedParseReportsAndLeavesNoPartialTree)
     EXPECT_EQ(nullptr, creator.getRoot());
     EXPECT_EQ(nullptr, creator.getCurrentNode());
     EXPECT_EQ("mismatched tag", creator.getErrorString());
-    const auto errors = log.on(logging::LEVEL_ERROR);
+    const auto errors = log.entriesOn("parser", logging::LEVEL_ERROR);
     ASSERT_EQ(1u, errors.size());
     EXPECT_THAT(errors[0].message, testing::HasSubstr("line 2"));
 
