@@ -105,6 +105,30 @@ TEST(XMLReaderTest, IndicesCountEveryElementOfAPathWhateverItsParent)
     EXPECT_EQ(1, handler.calls);
 }
 
+TEST(XMLReaderTest, ElementsWithFullStopsInTheirNamesKeepTheirOwnRecordings)
+{
+    ProbeHandler handler("/r",
+                         [](ProbeHandler& h)
+                         {
+                             EXPECT_EQ(1, h.getTagCount("/r/a"));
+                             EXPECT_EQ("first", h.text("/r/a", 0));
+                             EXPECT_EQ(1, h.getTagCount("/r/a.0"));
+                             EXPECT_EQ("second", h.text("/r/a.0", 0));
+                             EXPECT_EQ(1, h.getTagCount("/r/a.0.b"));
+                             EXPECT_EQ("third", h.text("/r/a.0.b", 0));
+                             std::string value;
+                             EXPECT_TRUE(h.getAttributeString("/r/a", "b", value, 0));
+                             EXPECT_EQ("attribute", value);
+                             EXPECT_FALSE(h.getAttributeString("/r/a.0", "b", value, 0));
+                             EXPECT_EQ(3u, h.getNumChildTags("/r", 0));
+                             EXPECT_EQ(0u, h.getNumChildTags("/r/a", 0));
+                         });
+    XMLReader reader;
+    reader.registerHandler(&handler);
+    ASSERT_TRUE(parseText(reader, "<r><a b='attribute'>first</a><a.0>second</a.0><a.0.b>third</a.0.b></r>"));
+    EXPECT_EQ(1, handler.calls);
+}
+
 TEST(XMLReaderTest, CharacterDataKeepsWhitespaceAndSkipsChildren)
 {
     ProbeHandler handler("/a",
