@@ -259,13 +259,58 @@ TEST(XMLNodeCreatorTest, MultiByteCharactersAcrossStreamBlocksArriveWhole)
     EXPECT_EQ(text, root->getValue());
 }
 
+// A tree whose texts hold every control character that XML 1.0 does not allow, and the three it does.
+std::unique_ptr<XMLNode> controlCharacterTree()
+{
+    std::string forbidden;
+    for (char c = 1; c < 0x20; ++c)
+    {
+        if (c != '\t' && c != '\n' && c != '\r')
+        {
+            forbidden += c;
+        }
+    }
+    auto root = std::make_unique<XMLNode>("root", nullptr);
+    root->addChild("text")->setValue("a" + forbidden + "b\tc\nd");
+    root->addChild("attribute")->setAttribute("v", std::string("x\x01y\r\nz\x1f"));
+    root->addChild("clean")->setValue("plain");
+    return root;
+}
+
+TEST(XMLNodeCreatorTest, ForbiddenControlCharactersAreWrittenAsReplacementCharactersWithOneWarning)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    std::string replacedRun;
+    for (int i = 1; i < 0x20 - 3; ++i) // 0x01 to 0x1F but tab, line feed and carriage return
+    {
+        replacedRun += replacement;
+    }
+    for (const bool branchStyle : {false, true})
+    {
+        LogCapture log({"parser"}, logging::LEVEL_WARN);
+        const auto tree = controlCharacterTree();
+        std::ostringstream written;
+        branchStyle ? tree->printBranch(written, 0) : tree->asXML(written, 0);
+        const auto reread = build(written.str());
+        ASSERT_TRUE(reread) << written.str();
+        EXPECT_EQ("a" + replacedRun + "b\tc\nd", reread->getChild("text")->getValue());
+        EXPECT_EQ("x" + replacement + "y\r\nz" + replacement,
+                  reread->getChild("attribute")->getAttributeValue("v"));
+        EXPECT_EQ("plain", reread->getChild("clean")->getValue());
+
+        const auto warnings = log.messages("parser", logging::LEVEL_WARN);
+        ASSERT_EQ(2u, warnings.size());
+        EXPECT_THAT(warnings[0], testing::HasSubstr("Element text "));
+        EXPECT_THAT(warnings[1], testing::HasSubstr("Element attribute "));
+    }
+}
+
 TEST(XMLNodeCreatorTest, WrittenFilesAreWellFormedForXmllint)
 {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
-    {
-        GTEST_SKIP() << "xmllint is not installed";
-    }
+    ASSERT_EQ(0, std::system("command -v xmllint >/dev/null 2>&1"))
+        << "xmllint is not installed (scripts/install-deps.sh installs it)";
     const auto tree = awkwardTree();
+    tree->addChild(controlCharacterTree().release());
     std::ostringstream asXml;
     std::ostringstream asBranch;
     tree->asXML(asXml, 1);
