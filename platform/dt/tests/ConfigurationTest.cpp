@@ -70,7 +70,7 @@ TEST_F(ConfigurationTest, TheSectionSetsGeometrySoilAndRole)
 
 TEST_F(ConfigurationTest, ImpossibleGeometryIsRefusedAndTheOldOneKept)
 {
-    LogCapture log;
+    logging::testing::LogCapture log({"dt"});
     ASSERT_TRUE(read("<terrain><grid pageBreadth=\"-4\" postsPerPage=\"1\"/></terrain>"));
     EXPECT_TRUE(log.contains("Refusing page geometry"));
     // Once pages exist the geometry stays; reading the same values again is fine.

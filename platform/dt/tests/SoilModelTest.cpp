@@ -176,7 +176,7 @@ TEST_F(SoilOnTerrainTest, SoilColumnsGrowAndShrinkWithTheHeightsTheyStandUnder)
 
 TEST_F(SoilOnTerrainTest, UnknownProfileFallsBackToDefaultWithAMessage)
 {
-    LogCapture log;
+    logging::testing::LogCapture log({"dt"});
     soil->setCurrentSoilProfile("basalt");
     EXPECT_EQ(soil->getCurrentSoilProfile()->getName(), "default");
     EXPECT_TRUE(log.contains("Unknown soil profile"));
