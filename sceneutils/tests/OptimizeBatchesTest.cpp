@@ -3,7 +3,7 @@
 #include "sceneutils/FlattenUselessLODs.h"
 #include "sceneutils/MyFlattenStaticTransformsDuplicatingSharedSubgraphsVisitor.h"
 #include "sceneutils/RemoveNamesAndDescriptions.h"
-#include "sceneutils/tests/FrameRenderer.h"
+#include "sceneutils/testing/FrameRenderer.h"
 #include "sceneutils/tests/SceneFixtures.h"
 
 #include <osg/LOD>
@@ -19,6 +19,7 @@
 
 using namespace quorvis::sceneutils;
 using namespace quorvis::sceneutils::test;
+using quorvis::sceneutils::testing::FrameRenderer;
 
 namespace
 {
@@ -76,12 +77,6 @@ std::vector<osg::Node*> allNodesUnder(osg::Group& group)
     } all;
     group.traverse(all);
     return all.nodes;
-}
-
-void expectSameBox(const osg::BoundingBox& a, const osg::BoundingBox& b, float tolerance = 1e-3f)
-{
-    EXPECT_NEAR((a._min - b._min).length(), 0.0f, tolerance);
-    EXPECT_NEAR((a._max - b._max).length(), 0.0f, tolerance);
 }
 
 // A model as readers deliver it: static transforms, a shared part, a never-switching LOD and named parts.
@@ -218,17 +213,6 @@ TEST(MyFlattenStaticTransforms, KeepsLargeTranslationsAndPlacesWhatIsBelowThemRi
     expectSameBox(worldBox(*root), before);
 }
 
-TEST(OptimizeBatches, SettingsAreStoredAndUnspatialisingWaitsForARadius)
-{
-    OptimizeBatches optimizer;
-    optimizer.setMaxTransformMagnitudeToFlatten(10000.0);
-    EXPECT_EQ(optimizer.getMaxTransformMagnitudeToFlatten(), 10000.0);
-    EXPECT_EQ(optimizer.getUnspatializeRadius(), 0.0);
-    optimizer.setUnspatializeRadius(50.0);
-    EXPECT_EQ(optimizer.getUnspatializeRadius(), 50.0);
-    optimizer.process(nullptr); // refused quietly
-}
-
 TEST(OptimizeBatches, FewerNodesAndBatchesSameDrawingAndNamesKept)
 {
     for (double radius : {0.0, 100.0})
@@ -240,7 +224,12 @@ TEST(OptimizeBatches, FewerNodesAndBatchesSameDrawingAndNamesKept)
         OptimizeBatches optimizer;
         optimizer.preserveNames({"boom", "model"});
         optimizer.setUnspatializeRadius(radius);
+        EXPECT_EQ(optimizer.getUnspatializeRadius(), radius);
+        // Stored for callers only: even a magnitude below every translation here changes nothing.
+        optimizer.setMaxTransformMagnitudeToFlatten(1.0);
+        EXPECT_EQ(optimizer.getMaxTransformMagnitudeToFlatten(), 1.0);
         optimizer.process(model.get());
+        optimizer.process(nullptr); // refused quietly
 
         const Totals totalsAfter = totalsOf(*model);
         expectSameBox(worldBox(*model), before);
@@ -388,6 +377,7 @@ TEST(OptimizeBatches, UnspatialisingCollapsesNestedSmallGroupsOnlyWithARadius)
         auto [root, holder] = build();
         const osg::BoundingBox before = worldBox(*root);
         OptimizeBatches optimizer;
+        EXPECT_EQ(optimizer.getUnspatializeRadius(), 0.0); // none by default
         optimizer.setUnspatializeRadius(radius);
         optimizer.process(root.get());
         expectSameBox(worldBox(*root), before);

@@ -1,5 +1,5 @@
 #include "sceneutils/ShaderGenerator.h"
-#include "sceneutils/tests/LogCapture.h"
+#include "logging/testing/LogCapture.h"
 
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -17,8 +17,8 @@
 #include <functional>
 #include <thread>
 
+using quorvis::logging::testing::LogCapture;
 using quorvis::sceneutils::ShaderGenerator;
-using quorvis::sceneutils::test::LogCapture;
 
 namespace
 {
@@ -358,7 +358,7 @@ TEST(ShaderGenerator, MaterialFixUpWhitensOnlyOpaqueBlackCounterparts)
 
 TEST(ShaderGenerator, InexpressibleStatesGetNoProgramAndOneWarning)
 {
-    LogCapture log("sceneutils", quorvis::logging::LEVEL_DEBUG);
+    LogCapture log({"sceneutils"}, quorvis::logging::LEVEL_DEBUG);
     Scene highUnit;
     addTextures(highUnit.drawableState(), {0, 12});
     Scene alsoHighUnit;
@@ -375,18 +375,18 @@ TEST(ShaderGenerator, InexpressibleStatesGetNoProgramAndOneWarning)
     EXPECT_EQ(highUnit.geometry->getStateSet()->getUniform("BaseTexture0"), nullptr);
     EXPECT_EQ(programName(lowUnits.geometry->getStateSet()), "shader_t012");
     EXPECT_EQ(programName(spriteWithoutUnitZero.geometry->getStateSet()), "<no program>");
-    const auto warnings = log.at(quorvis::logging::LEVEL_WARN);
+    const auto warnings = log.messages("sceneutils", quorvis::logging::LEVEL_WARN);
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_NE(warnings[0].text.find("shader_t012"), std::string::npos);
-    EXPECT_NE(warnings[0].text.find("unit 12"), std::string::npos);
-    EXPECT_NE(warnings[1].text.find("point sprite"), std::string::npos);
+    EXPECT_NE(warnings[0].find("shader_t012"), std::string::npos);
+    EXPECT_NE(warnings[0].find("unit 12"), std::string::npos);
+    EXPECT_NE(warnings[1].find("point sprite"), std::string::npos);
 }
 
 TEST(ShaderGenerator, NullNodeIsRefusedWithAWarning)
 {
-    LogCapture log("sceneutils", quorvis::logging::LEVEL_DEBUG);
+    LogCapture log({"sceneutils"}, quorvis::logging::LEVEL_DEBUG);
     generator().process(nullptr, false, false, false, false);
-    EXPECT_EQ(log.at(quorvis::logging::LEVEL_WARN).size(), 1u);
+    EXPECT_EQ(log.messages("sceneutils", quorvis::logging::LEVEL_WARN).size(), 1u);
 }
 
 TEST(ShaderGenerator, NonIntegerUnitUniformIsReportedAndIgnored)
