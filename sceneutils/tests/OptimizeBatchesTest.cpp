@@ -146,6 +146,57 @@ TEST(FlattenUselessLODs, ReplacesOnlyLodsThatCannotSwitch)
     EXPECT_EQ(holder->getChild(2), shortOfChildren.get());
 }
 
+// Geodes reached by a traversal of every child: a geode under a shared node counts once per path.
+std::size_t geodesReached(osg::Node& node)
+{
+    struct Count : osg::NodeVisitor
+    {
+        Count() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Geode&) override { ++geodes; }
+        std::size_t geodes = 0;
+    } count;
+    node.accept(count);
+    return count.geodes;
+}
+
+TEST(FlattenUselessLODs, SharedLodHoldingAnotherKeepsItsContentForBothParents)
+{
+    for (const bool wholePipeline : {false, true})
+    {
+        osg::ref_ptr<osg::Group> root = new osg::Group;
+        osg::ref_ptr<osg::LOD> shared = new osg::LOD;
+        osg::ref_ptr<osg::LOD> inner = new osg::LOD;
+        inner->addChild(makeQuadGeode(osg::Vec3()), 0, 1e30f);
+        shared->addChild(inner, 0, 1e30f);
+        for (int i = 0; i < 2; ++i)
+        {
+            osg::ref_ptr<osg::MatrixTransform> parent =
+                new osg::MatrixTransform(osg::Matrix::translate(5.0 * i, 0, 0));
+            parent->setDataVariance(osg::Object::DYNAMIC); // kept by the optimiser
+            parent->addChild(shared);
+            root->addChild(parent);
+        }
+        ASSERT_EQ(geodesReached(*root), 2u);
+        const osg::BoundingBox before = worldBox(*root);
+
+        if (wholePipeline)
+            OptimizeBatches().process(root.get());
+        else
+            FlattenUselessLODs::process(root.get(), 0.0f, 20000.0f);
+
+        EXPECT_EQ(geodesReached(*root), 2u) << wholePipeline;
+        expectSameBox(worldBox(*root), before);
+        if (!wholePipeline)
+            for (unsigned int i = 0; i < 2; ++i)
+            {
+                osg::Group* replacement = root->getChild(i)->asGroup()->getChild(0)->asGroup();
+                EXPECT_EQ(dynamic_cast<osg::LOD*>(replacement), nullptr);
+                ASSERT_EQ(replacement->getNumChildren(), 1u);
+                EXPECT_EQ(dynamic_cast<osg::LOD*>(replacement->getChild(0)), nullptr);
+            }
+    }
+}
+
 TEST(RemoveNamesAndDescriptions, StripsAllButWhatBehavesByName)
 {
     osg::ref_ptr<osg::Group> root = new osg::Group;
