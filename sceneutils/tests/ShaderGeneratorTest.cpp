@@ -242,6 +242,38 @@ TEST(ShaderGenerator, TextDrawableUsesUnitZeroAndVertexColour)
     EXPECT_EQ(uniformValue(text->getStateSet(), "BaseTexture0"), 0);
 }
 
+TEST(ShaderGenerator, TextsOfOneFontKeepTheirOwnFeatures)
+{
+    osg::ref_ptr<osgText::Font> font = osgText::Font::getDefaultFont();
+    osg::ref_ptr<osg::Geode> foggy = new osg::Geode, clear = new osg::Geode;
+    osg::ref_ptr<osgText::Text> foggyText = new osgText::Text, clearText = new osgText::Text;
+    for (osgText::Text* text : {foggyText.get(), clearText.get()})
+    {
+        text->setFont(font);
+        text->setText("label");
+    }
+    foggy->addDrawable(foggyText);
+    clear->addDrawable(clearText);
+    ASSERT_NE(foggyText->getStateSet(), nullptr);
+    ASSERT_EQ(foggyText->getStateSet(), clearText->getStateSet()); // osgText shares one per font
+    const osg::ref_ptr<osg::StateSet> shared = foggyText->getStateSet();
+    const std::string fontProgram = programName(shared.get()); // osgText's own
+
+    generator().process(foggy.get(), false, false, false, true);
+    EXPECT_EQ(programName(clearText->getStateSet()), fontProgram);
+    generator().process(clear.get(), false, false, false, false);
+
+    EXPECT_EQ(programName(foggyText->getStateSet()), "shader_t0_fog_text");
+    EXPECT_EQ(programName(clearText->getStateSet()), "shader_t0_text");
+    // The font's state set, and so a text made later from the font, stays as osgText made it.
+    EXPECT_EQ(programName(shared.get()), fontProgram);
+    EXPECT_EQ(shared->getUniform("BaseTexture0"), nullptr);
+    osg::ref_ptr<osgText::Text> later = new osgText::Text;
+    later->setFont(font);
+    later->setText("label");
+    EXPECT_EQ(programName(later->getStateSet()), fontProgram);
+}
+
 TEST(ShaderGenerator, SubgraphWithoutStateGetsOneProgramOnTop)
 {
     Scene scene;
