@@ -366,7 +366,8 @@ std::size_t PostWorkspace::flush(bool reportToHooks)
         const float storedUndisturbed = at.page->getUndisturbedHeights()(at.column, at.row);
         if (p.height == p.original && float(p.undisturbed) == storedUndisturbed)
             continue;
-        manager.writePost(at, float(p.height), float(p.undisturbed));
+        manager.writePost(DynamicTerrainPagePost(at.page->getIndex(), at.column, at.row), float(p.height),
+                          float(p.undisturbed));
         auto& moved = displacement[at.page->getIndex()];
         moved.first = at.page;
         moved.second += std::fabs(p.height - p.original);
