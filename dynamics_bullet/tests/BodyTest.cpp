@@ -1,4 +1,5 @@
 // Bodies: shapes and compounds, placement, mass, activation and filter bits.
+#include "dynamics/testing/FakeCollisionShape.h"
 #include "dynamics_bullet/BulletDynamicsBody.h"
 #include "dynamics_bullet/BulletDynamicsCollisionShape.h"
 #include "dynamics_bullet/tests/LogCapture.h"
@@ -77,6 +78,40 @@ TEST(BulletBody, ShapesStaySingleUntilASecondOrAnOffsetOneMakesACompound)
     shifted->removeShape(first);
     EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "Not implemented: BulletDynamicsBody::removeShape"));
     EXPECT_EQ(shifted->getShapeCount(), 1);
+}
+
+// A body deletes the shapes it was given to own with itself, also one it refused; shapes added with
+// addShape stay their caller's.
+TEST(BulletBody, OwnedShapesGoWithTheBody)
+{
+    Scene scene;
+    struct CountedShape : dynamics::testing::FakeCollisionShape
+    {
+        explicit CountedShape(int& deletions)
+            : FakeCollisionShape(dynamics::DynamicsShapeType::BOX, nullptr), deletions(deletions)
+        {
+        }
+        ~CountedShape() override { ++deletions; }
+        int& deletions;
+    };
+    int deletions = 0;
+    std::unique_ptr<dynamics::DynamicsCollisionShape> shared(
+        scene.world->createCollisionShape(dynamics::BoxGeom(gmtl::Vec3f(1, 1, 1))));
+    {
+        LogCapture log;
+        std::unique_ptr<dynamics::DynamicsBody> body(scene.world->createBody(1.0f, gmtl::Matrix44d()));
+        body->addOwnedShape(gmtl::makeTrans<gmtl::Matrix44f>(gmtl::Vec3f(0, 0, 1)),
+                            scene.world->createCollisionShape(dynamics::SphereGeom(0.5f)));
+        body->addShape(gmtl::Matrix44f(), shared.get());
+        body->addOwnedShape(gmtl::Matrix44f(), new CountedShape(deletions));
+        EXPECT_EQ(body->getShapeCount(), 2) << "the foreign shape is refused";
+        EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "not a shape of this physics library"));
+        scene.world->addBody(body.get());
+        scene.run(0.1);
+        scene.world->removeBody(body.get());
+    }
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(shared->getScale()[0], 1.0f) << "the shared shape is still there";
 }
 
 TEST(BulletBody, OffsetShapesCollideWhereTheyAre)

@@ -348,5 +348,25 @@ TEST(BulletColladaTest, TheTankTurretTurnsUnderItsControllerWithTheStrengthOfIts
     EXPECT_NEAR(position(hull)[1], hullAt[1], 0.05);
 }
 
+// Released as the rigid-body and joint components release them (joints, then bodies, nothing else), the
+// excavator leaves nothing behind: the bodies take the shapes made for them. The leak checker watches
+// this test's process; a second load into the same world finds everything as the first did.
+TEST(BulletColladaTest, TheExcavatorLoadsAgainAfterAReleaseOfItsBodiesAndJoints)
+{
+    FlatGround ground;
+    ASSERT_TRUE(ground.world);
+    for (int load = 0; load < 2; ++load)
+    {
+        SCOPED_TRACE(load);
+        ASSERT_EQ(ground.load(modelPath("Excavator"), lifted(0.02)), dynamics::DynamicsWorld::MODEL_LOADED);
+        EXPECT_EQ(ground.owner->body("bucket")->getShapeCount(), 6);
+        EXPECT_EQ(ground.world->getBodies().size(), 6u);
+        ground.run(0.1f);
+        ground.owner.reset();
+        EXPECT_EQ(ground.world->getBodies().size(), 1u) << "only the ground is left";
+        EXPECT_TRUE(ground.world->getJoints().empty());
+    }
+}
+
 } // namespace
 } // namespace quorvis::dynamics_utils::test
