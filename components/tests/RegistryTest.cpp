@@ -94,9 +94,10 @@ TEST(ComponentsLibrary, ADefaultVehicleControllerPrintsItsNineFieldsAlphabetical
     ASSERT_NE(controller, nullptr);
     std::ostringstream printed;
     controller->printValues(printed);
-    EXPECT_EQ(printed.str(), "angularDamping=0.8,bodyFriction=0.8,boostImpulseFactor=3,buttonThatWillEnableIt=,"
-                             "impulseFactor=10000,impulseOffset=2.3,jointThrottleFactor=10,jointVelocityFactor=5,"
-                             "linearDamping=0.8,");
+    EXPECT_EQ(printed.str(),
+              "angularDamping=0.8,bodyFriction=0.8,boostImpulseFactor=3,buttonThatWillEnableIt=,"
+              "impulseFactor=10000,impulseOffset=2.3,jointThrottleFactor=10,jointVelocityFactor=5,"
+              "linearDamping=0.8,");
 }
 
 // Fields travel as text: a value set through its name reads back, and the hinge's load is no field.
