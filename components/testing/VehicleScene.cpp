@@ -133,7 +133,8 @@ agent::AgentNode* VehicleScene::buildVehicle(const std::string& modelsFolder, co
 {
     const std::string folder = modelsFolder + name + "/";
     const std::string modelPath = folder + name + ".dae";
-    osg::ref_ptr<osg::Node> model = osgDB::readRefNodeFile(modelPath, new osgDB::Options);
+    const osg::ref_ptr<osgDB::Options> options = new osgDB::Options;
+    osg::ref_ptr<osg::Node> model = osgDB::readRefNodeFile(modelPath, options.get());
     if (!model || !world)
     {
         ADD_FAILURE() << "cannot read " << modelPath;
