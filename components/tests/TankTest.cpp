@@ -4,13 +4,31 @@
 #include "components/testing/TestInputs.h"
 #include "components/tests/VehicleTestSupport.h"
 #include "sound/SoundComponent.h"
+#include "sound/SoundManager.h"
 
 #include <osg/Group>
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace quorvis::components::test
 {
 namespace
 {
+
+// The agent files name their sounds relative to the application root, which the host runs in.
+class ApplicationRoot : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        const char* root = std::getenv("QUORVIS_APP_ROOT");
+        ASSERT_TRUE(root && std::filesystem::is_directory(root))
+            << "the build assembles the application root";
+        std::filesystem::current_path(root);
+    }
+};
+::testing::Environment* const applicationRoot = ::testing::AddGlobalTestEnvironment(new ApplicationRoot);
 
 class TankTest : public ::testing::Test
 {
@@ -129,11 +147,18 @@ TEST_F(TankTest, CannonButtonsRaiseAndLowerTheMuzzle)
 // changes by about 4 x 10000 x 0.1 = 4000 N s against the turret's forward, within one frame's 667 N s.
 TEST_F(TankTest, OneFrameOfFireKicksTheTankBack)
 {
+    sound::SoundManager* sounds = sound::SoundManager::instance();
+    const float radius = sounds->getListenerRadius();
+    sounds->setListenerRadius(100.0f); // the tank is heard from the listener at the origin
     const gmtl::Vec3d forward = axisOf(*bodyOf(turret), 1);
     const gmtl::Vec3d before = momentum();
     testing::holdButton("fire", true);
     scene.runFrame();
     testing::holdButton("fire", false);
+    auto* sound = dynamic_cast<sound::SoundComponent*>(turret->getComponent("TurretFireSound"));
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->getSound()->isPlaying()) << "the cannon sounds";
+    sounds->setListenerRadius(radius);
     scene.run(0.5f);
     EXPECT_FALSE(controller->isFiring());
     const gmtl::Vec3d change = momentum() - before;
