@@ -81,7 +81,10 @@ Application::Application()
     sceneRoot->setName("SceneRoot");
     sceneRoot->addChild(sun.get());
     sceneRoot->addChild(rootAgent->getOsgTransform().get());
-    sun->attachUniforms(sceneRoot->getOrCreateStateSet());
+    osg::StateSet* rootState = sceneRoot->getOrCreateStateSet();
+    sun->attachUniforms(rootState);
+    sun->setStateSetModes(*rootState, osg::StateAttribute::ON);
+    rootState->setMode(GL_LIGHTING, osg::StateAttribute::ON);
     viewer->setLightingMode(osg::View::NO_LIGHT); // the sun is light 0
     viewer->setSceneData(sceneRoot.get());
     agent::AgentFactory::setRootAgent(rootAgent.get());

@@ -51,6 +51,8 @@ public:
     static Application* instance();
     // Tears the core down (the root agent and its tree too); a later instance() builds a new one.
     static void kill();
+    // The core if it exists, without creating one.
+    static Application* existing() { return _instance; }
 
     Application(const Application&) = delete;
     Application& operator=(const Application&) = delete;

@@ -11,9 +11,11 @@ namespace application
 
 namespace
 {
-// Movement keys in slot order, with the direction of each in the camera's frame (x right, y up, -z ahead).
+// Movement keys in slot order. The first four move in the camera's frame (x right, -z ahead), the last two
+// straight up and down in the world.
 const char movementKeys[6] = {'w', 's', 'a', 'd', 'q', 'z'};
-const osg::Vec3d directions[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+const osg::Vec3d directions[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 0, -1}};
+constexpr int firstVertical = 4;
 } // namespace
 
 FlyCameraManipulator::FlyCameraManipulator()
@@ -67,11 +69,11 @@ bool FlyCameraManipulator::handleKeyUp(const osgGA::GUIEventAdapter& ea, osgGA::
 
 bool FlyCameraManipulator::handleFrame(const osgGA::GUIEventAdapter& ea, osgGA::GUIActionAdapter& us)
 {
-    osg::Vec3d step;
+    osg::Vec3d ahead, vertical;
     for (int slot = 0; slot < 6; ++slot)
         if (held[slot])
-            step += directions[slot];
-    if (step.length2() > 0.0)
+            (slot < firstVertical ? ahead : vertical) += directions[slot];
+    if (ahead.length2() > 0.0 || vertical.length2() > 0.0)
     {
         // The shell reports Shift to the named inputs, OSG's own windows through the key itself.
         const bool boosted = shiftHeld || (ea.getModKeyMask() & osgGA::GUIEventAdapter::MODKEY_SHIFT) ||
@@ -81,7 +83,7 @@ bool FlyCameraManipulator::handleFrame(const osgGA::GUIEventAdapter& ea, osgGA::
         osg::Vec3d eye;
         osg::Quat rotation;
         getTransformation(eye, rotation);
-        setTransformation(eye + rotation * step * metres, rotation);
+        setTransformation(eye + (rotation * ahead + vertical) * metres, rotation);
     }
     return osgGA::FirstPersonManipulator::handleFrame(ea, us);
 }

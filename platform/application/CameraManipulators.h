@@ -12,9 +12,9 @@ namespace quorvis
 namespace application
 {
 
-// The normal camera: flies with the keys w/s (forward, back), a/d (left, right) and q/z (up, down) while
-// they are held, faster while Shift is held; the mouse turns it as OSG's first-person manipulator does.
-// Steps follow the frame timer.
+// The normal camera: flies with the keys w/s (forward, back along the view), a/d (left, right) and q/z (up,
+// down in the world) while they are held, faster while Shift is held; the mouse turns it as OSG's
+// first-person manipulator does. Steps follow the frame timer.
 class FlyCameraManipulator : public osgGA::FirstPersonManipulator
 {
 public:

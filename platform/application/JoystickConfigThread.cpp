@@ -28,11 +28,11 @@ void JoystickConfigThread::start()
 
 void JoystickConfigThread::stop()
 {
-    if (observerKey >= 0)
-    {
-        Application::instance()->getJoysticks().removePressObserver(observerKey);
-        observerKey = -1;
-    }
+    // A core torn down meanwhile took its observers with it; none is created here.
+    if (observerKey >= 0 && Application::existing() == observed)
+        observed->getJoysticks().removePressObserver(observerKey);
+    observerKey = -1;
+    observed = nullptr;
     {
         std::lock_guard<std::mutex> lock(mutex);
         stopping = true;

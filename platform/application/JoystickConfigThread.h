@@ -12,6 +12,8 @@ namespace quorvis
 namespace application
 {
 
+class Application;
+
 // Control from the main thread (start, stop, the queries); the presses come from the application's
 // joystick poll, also on the main thread, and the thread hands them out one by one: a press waits until
 // the previous one was taken (resetDataReady).
@@ -50,6 +52,8 @@ private:
     std::atomic<int> data{-1};
     bool stopping = false;
     int expected = 0;
+    // The core whose joysticks report to this thread, and the key they know it by.
+    Application* observed = nullptr;
     int observerKey = -1;
 };
 

@@ -37,6 +37,12 @@ int PluginRoles::load(const std::vector<std::string>& files)
     for (const std::string& file : files)
     {
         QPluginLoader loader(folder.absoluteFilePath(QString::fromStdString(file)));
+        if (loader.metaData().isEmpty())
+        {
+            QUORVIS_LOG(rolesLog, LEVEL_WARN,
+                        "Cannot read plugin " << file << ": " << loader.errorString().toStdString());
+            continue;
+        }
         const std::string interfaceId = loader.metaData().value("IID").toString().toStdString();
         if (!isApplicationInterface(interfaceId))
         {

@@ -24,10 +24,10 @@ public:
 
     // For each file in order (a path, or a name in the program's folder): a plug-in whose metadata names an
     // interface id that is none of the five application roles is skipped with a WARN on "application"
-    // before it is instantiated; one that does not load is skipped with a WARN. Every role the object has
-    // is then taken: frame-update and mouse-handler plug-ins join the core's lists, drop handlers its
-    // handlers, joystick handlers the joysticks and the list below, scene plug-ins get the scene root.
-    // Answers how many plug-ins were taken.
+    // before it is instantiated; one that is missing, is no plug-in or does not load is skipped with a WARN.
+    // Every role the object has is then taken: frame-update and mouse-handler plug-ins join the core's lists,
+    // drop handlers its handlers, joystick handlers the joysticks and the list below, scene plug-ins get the
+    // scene root. Answers how many plug-ins were taken.
     int load(const std::vector<std::string>& files);
 
     // The joystick handlers taken so far, for the host to read the controls files with.
