@@ -289,7 +289,7 @@ TEST(NeighbourServicesTest, SoundAndDis)
     }
     KDIS::UTILS::DIS_Logger_Playback playback(file, 0);
     ASSERT_FALSE(playback.EndOfLogReached());
-    KDIS::KUINT32 stamp = 0;
+    KDIS::KUINT64 stamp = 0;
     KDIS::KDataStream stream(KDIS::Big_Endian);
     playback.GetNextPDU(stamp, stream);
     try

@@ -369,5 +369,21 @@ TEST(BulletColladaTest, TheExcavatorLoadsAgainAfterAReleaseOfItsBodiesAndJoints)
     }
 }
 
+// Loaded without a receiver, the excavator stays in the world, which takes it out and deletes it with
+// itself (the leak and address checkers watch this).
+TEST(BulletColladaTest, AModelLoadedWithoutAReceiverGoesWithTheWorld)
+{
+    std::unique_ptr<dynamics::DynamicsWorld> world(
+        DynamicsApiLoader::createDynamicsWorld("quorvis_dynamics_bullet", 0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(world);
+    ASSERT_EQ(world->loadModel(modelPath("Excavator"), lifted(1.0), nullptr),
+              dynamics::DynamicsWorld::MODEL_LOADED);
+    EXPECT_EQ(world->getBodies().size(), 5u);
+    EXPECT_EQ(world->getJoints().size(), 4u);
+    for (int i = 0; i < 30; ++i)
+        world->stepSimulation(frame);
+    world.reset();
+}
+
 } // namespace
 } // namespace quorvis::dynamics_utils::test
