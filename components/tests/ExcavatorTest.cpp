@@ -60,9 +60,9 @@ TEST_F(ExcavatorTest, TheAgentFileNamesEveryComponentAfterItsJoint)
         EXPECT_NE(bodyOf(vehicle->getChild(body)), nullptr) << body;
 }
 
-// "arm1Joint" at 0.5 for 2 s: the target grows at 0.5 rad/s (factor 1) and the boom follows it within
-// 0.02 rad (a frame's step is 0.008 rad) until the target stops at the upper limit, 25 degrees; the three
-// other hinges, pinned at their angles, hold within 1 mrad.
+// "arm1Joint" at 0.5 for 2 s: the target grows at 0.5 rad/s (factor 1) and the boom follows it within two
+// frames' steps and 5 mrad (a frame's step is 8 mrad) until the target stops at the upper limit, 25 degrees;
+// the three other hinges, pinned at their angles, hold within 1 mrad.
 TEST_F(ExcavatorTest, TheBoomFollowsItsTargetToTheLimitWhileTheOtherJointsHold)
 {
     const float upper = float(25.0 * pi / 180.0);
@@ -70,6 +70,7 @@ TEST_F(ExcavatorTest, TheBoomFollowsItsTargetToTheLimitWhileTheOtherJointsHold)
     dynamics::DynamicsRevoluteJoint* boomJoint = joints["arm1JointController"];
     testing::setAxis("arm1Joint", 0.5f);
     const float startTarget = boom->getTarget();
+    float previousTarget = startTarget;
     const auto start = std::chrono::steady_clock::now();
     float worstLag = 0.0f;
     double rateAtHalfway = 0.0;
@@ -79,8 +80,13 @@ TEST_F(ExcavatorTest, TheBoomFollowsItsTargetToTheLimitWhileTheOtherJointsHold)
         [&]
         {
             ++frame;
+            // Behind by about one and a half steps (12 mrad at 8 mrad a frame); a slow frame makes a longer
+            // step.
+            const float step = boom->getTarget() - previousTarget;
+            previousTarget = boom->getTarget();
             if (boom->getTarget() < upper - 0.02f)
-                worstLag = std::max(worstLag, std::fabs(boomJoint->getAngularPosition() - boom->getTarget()));
+                worstLag = std::max(worstLag, std::fabs(boomJoint->getAngularPosition() - boom->getTarget()) -
+                                                  2.0f * step);
             if (frame == 30)
             {
                 const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -90,7 +96,7 @@ TEST_F(ExcavatorTest, TheBoomFollowsItsTargetToTheLimitWhileTheOtherJointsHold)
                 EXPECT_NEAR(joints[name]->getAngularPosition(), rest[name], 1e-3)
                     << name << " frame " << frame;
         });
-    EXPECT_LT(worstLag, 0.02f) << "the boom follows the integrated target";
+    EXPECT_LT(worstLag, 0.005f) << "the boom follows the integrated target within two steps and 5 mrad";
     EXPECT_NEAR(rateAtHalfway, 0.5, 0.05) << "axis x factor, per second of wall time";
     EXPECT_FLOAT_EQ(boom->getTarget(), upper) << "the target stops at the limit";
     EXPECT_NEAR(boomJoint->getAngularPosition(), upper, 0.01f);
