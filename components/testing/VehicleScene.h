@@ -31,7 +31,7 @@ namespace components::testing
 class VehicleScene
 {
 public:
-    // With `friction` the ground's friction; a 256 m square height field with its top at z = 0.
+    // The ground: a flat 256 m square height field with its top at z = 0, of that friction.
     explicit VehicleScene(float groundFriction = 0.8f);
     ~VehicleScene();
 
