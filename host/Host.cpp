@@ -7,8 +7,10 @@
 #include "platform/application/Application.h"
 #include "platform/application/JoystickHandlerPlugin.h"
 #include "platform/application/PluginRoles.h"
+#include "platform/dt/DynamicTerrainManager.h"
 #include "qtapplication/QtApplication.h"
 #include "sound/SoundManager.h"
+#include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
 #include "utils/PluginUtility.h"
 #include "xml_parser/XMLReader.h"
@@ -137,13 +139,18 @@ int run(int argc, char* argv[])
         qt.reset(shell = new qtapplication::QtApplication(argc, argv));
     application::Application* core = application::Application::instance();
     dis::DISInterface* dis = dis::DISInterface::instance();
+    osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
     HostSettings ignored;
     HostXMLHandler again(ignored);
-    if (!readFile(configFile, {&again, &core->getXMLHandler(), &dis->getXMLHandler()}))
+    if (!readFile(configFile, {&again, &core->getXMLHandler(), &dis->getXMLHandler(), &terrain->getXMLHandler()}))
     {
         shutDown(qt);
         return fail("cannot read the configuration file " + configFile);
     }
+    // The DIS section decides who keeps the authoritative soil.
+    dt::DynamicTerrainManager::instance()->setSimManager(dis->isSoilServerMode());
+    terrain->loadTerrains();
+    terrain->loadStartDatabase();
 
     if (!options.joystickScript.empty())
     {
