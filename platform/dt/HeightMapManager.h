@@ -22,6 +22,7 @@ namespace dt
 
 class HeightMap;
 class HeightMapFactory;
+class PostWorkspace;
 class HeightSampler;
 class SoilAttributeMapManager;
 
@@ -42,8 +43,6 @@ class SoilAttributeMapManager;
 class HeightMapManager : public DynamicTerrainPageManager
 {
 public:
-    /// Angle of repose of loose soil (35 degrees) as a slope.
-    static constexpr double REPOSE_SLOPE = 0.7002075382097097;
     /// Soil leaves an upturned tool at most this fast (m^3/s).
     static constexpr double SPILL_RATE = 2.0;
 
@@ -88,7 +87,7 @@ public:
                                               std::vector<utility::Triangle>* surface, float* amount);
     /// Forgets every page (they are not deleted; plain pages go back to the factory).
     virtual void clear();
-    /// Takes a page out of the grid and answers it (not deleted), or null.
+    /// Takes a page out of the grid and answers it (not deleted), or null; its posts leave the settling.
     virtual HeightMap* removePage(const DynamicTerrainPageIndex& index);
     /// Puts a page into the grid.
     virtual void addHeightMap(const DynamicTerrainPageIndex& index, HeightMap* page);
@@ -124,6 +123,8 @@ public:
     /// Sum of heights times post area over the posts of an inclusive global post range (each shared
     /// border post once). Global post (i, j) lies at (i * spacingX, j * spacingY).
     double getVolume(int64_t i0, int64_t j0, int64_t i1, int64_t j1);
+    /// Copies a page's post (height and undisturbed surface) into the other existing pages that hold it.
+    void shareBorderPost(const HeightMap& page, uint32_t column, uint32_t row);
     /// Height of global post (i, j) (its page is created when missing).
     float getPostHeight(int64_t i, int64_t j);
     /// Restores every page to the heights as loaded (through setHeight) and commits.
@@ -148,6 +149,9 @@ protected:
     /// Border posts shared with existing neighbours: the new page takes theirs, or with push gives its own.
     void stitchToNeighbors(HeightMap* page, bool push, float tolerance);
     SoilAttributeMapManager* soilManager() const;
+    /// Lets the soil slide from the seeds within one call's bounds; what is left out of balance settles
+    /// in the next calls.
+    void settle(PostWorkspace& ws, const std::vector<std::pair<int64_t, int64_t>>& seeds);
     /// Posts that may be out of balance: those changed since the last settling and the loose posts of
     /// dirty pages. Forgets the former.
     std::vector<std::pair<int64_t, int64_t>> takeSettleSeeds();

@@ -72,11 +72,13 @@ bool SoilAttributeMap::importPduData(const SoilAttributeMapUpdate& update, const
 void SoilAttributeMap::updateChanged(uint32_t, uint32_t, bool postChanged)
 {
     if (postChanged)
+    {
         changed = true;
+        exportPending = true;
+    }
     attributesChanged = true;
     waterChanged = true;
     dirty = true;
-    exportPending = true;
 }
 
 void SoilAttributeMap::importPduDataAlignedCallback(const std::vector<SoilAttributePost>& decoded)
@@ -126,15 +128,20 @@ void SoilAttributeMap::importPduDataCallback(uint32_t column, uint32_t row, cons
 void SoilAttributeMap::copyFrom(const SoilAttributeMap& other, uint32_t otherColumn, uint32_t otherRow,
                                 uint32_t column, uint32_t row, bool, float)
 {
+    // A shared post that already agrees (untouched ground on both sides) is no change to send.
+    if (posts(column, row).sameLayers(other.posts(otherColumn, otherRow)))
+        return;
     posts(column, row) = other.posts(otherColumn, otherRow);
-    updateChanged(column, row, other.changed);
+    updateChanged(column, row, true);
 }
 
 void SoilAttributeMap::copyTo(SoilAttributeMap& other, uint32_t otherColumn, uint32_t otherRow,
                               uint32_t column, uint32_t row, bool, float)
 {
+    if (other.posts(otherColumn, otherRow).sameLayers(posts(column, row)))
+        return;
     other.posts(otherColumn, otherRow) = posts(column, row);
-    other.updateChanged(otherColumn, otherRow, changed);
+    other.updateChanged(otherColumn, otherRow, true);
 }
 
 void SoilAttributeMap::update() {}

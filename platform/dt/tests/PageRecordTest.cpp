@@ -34,6 +34,7 @@ class PageRecordTest : public TerrainTest
 protected:
     void SetUp() override
     {
+        TerrainTest::SetUp();
         DynamicTerrainManager::instance()->setGeodeticOrigin(47.37, 8.54, 408.0, TerrainProjection::FLAT);
         useGround(hills);
     }

@@ -33,15 +33,14 @@ TEST(SoilAttributeSegmentTest, PhaseRelationsHoldForLooseAndDenseSoil)
                     s.getClayMass(0.0625f) + s.getSiltMass(0.0625f) + s.getSandMass(0.0625f) +
                         s.getWaterMass(0.0625f),
                     1e-3);
-        EXPECT_EQ(s.isCompact(), c.compaction >= 0.5f);
+        EXPECT_EQ(s.isCompact(), c.compaction > 0.0f);
+        EXPECT_EQ(s.isLoose(), c.compaction == 0.0f);
     }
-    // Denser soil has fewer voids; wet soil holds together less.
+    // Denser soil has fewer voids and holds together more.
     const SoilAttributeSegment loose(0.3f, 0.3f, 0.4f, 0.3f, 0.0f, 1.0f);
     const SoilAttributeSegment dense(0.3f, 0.3f, 0.4f, 0.3f, 1.0f, 1.0f);
-    const SoilAttributeSegment wet(0.3f, 0.3f, 0.4f, 1.0f, 1.0f, 1.0f);
     EXPECT_LT(dense.getPorosity(), loose.getPorosity());
     EXPECT_GT(dense.getCohesion(), loose.getCohesion());
-    EXPECT_LT(wet.getCohesion(), dense.getCohesion());
     EXPECT_FALSE(SoilAttributeSegment().valid());
     EXPECT_TRUE(SoilAttributeSegment::water(0.2f).isLiquid());
     EXPECT_FLOAT_EQ(SoilAttributeSegment::water(0.2f).getWaterVolumePercentage(), 1.0f);
@@ -52,13 +51,21 @@ TEST(SoilAttributePostTest, DiggingTakesTheTopLayersFirstAndKeepsTheBottom)
     SoilAttributePost post = SoilProfile::find("default")->makePost();
     ASSERT_EQ(post.getNumSegments(), 3u);
     const float top = post.getSegment(0).getLength();
-    const SoilAttributeSegment dug = post.removeFromTop(top + 0.2f);
+    SoilAttributeSegment dug = post.removeFromTop(top + 0.2f);
     EXPECT_NEAR(dug.getLength(), top + 0.2f, 1e-6);
-    EXPECT_FLOAT_EQ(dug.getDegreeOfCompaction(), 0.0f) << "dug soil is loose";
+    EXPECT_GT(dug.getDegreeOfCompaction(), 0.5f) << "as it lay in the ground";
     EXPECT_EQ(post.getNumSegments(), 2u);
     // The mixture lies between the two layers it came from.
-    EXPECT_GT(dug.getClayPercentage(), 0.20f);
-    EXPECT_LT(dug.getClayPercentage(), 0.35f);
+    EXPECT_GT(dug.getClayPercentage(), 0.15f);
+    EXPECT_LT(dug.getClayPercentage(), 0.25f);
+    // Loosened it keeps its solids and water and swells by the profile's 25 %.
+    const float solids = dug.getDryMass(1.0f);
+    const float water = dug.getWaterMass(1.0f);
+    dug.loosen();
+    EXPECT_TRUE(dug.isLoose());
+    EXPECT_NEAR(dug.getLength(), (top + 0.2f) * 1.25f, 1e-3);
+    EXPECT_NEAR(dug.getDryMass(1.0f), solids, solids * 1e-5);
+    EXPECT_NEAR(dug.getWaterMass(1.0f), water, water * 1e-5);
     post.removeFromTop(100.0f);
     EXPECT_EQ(post.getNumSegments(), 1u);
     EXPECT_FLOAT_EQ(post.getTopSegment().getLength(), SoilAttributePost::MIN_BOTTOM_LENGTH);
@@ -73,10 +80,15 @@ TEST(SoilAttributePostTest, DiggingTakesTheTopLayersFirstAndKeepsTheBottom)
     EXPECT_EQ(column.getNumSegments(), 2u);
     EXPECT_NEAR(column.getTopSegment().getLength(), 0.2f, 1e-6);
     column.addToTop(silt, 3);
+    const double columnSolids =
+        column.getSegment(0).getDryMass(1.0f) + column.getSegment(1).getDryMass(1.0f) + clay.getDryMass(1.0f);
     column.addToTop(clay, 3);
     EXPECT_EQ(column.getNumSegments(), 3u);
-    EXPECT_NEAR(column.getTotalLength(), 2.4f, 1e-5);
-    EXPECT_NEAR(column.getLooseSoilLength(), 0.4f, 1e-5);
+    // The merged layers keep their solids; loose clay and silt mixed pack a little tighter than apart.
+    EXPECT_NEAR(column.getSegment(0).getDryMass(1.0f) + column.getSegment(1).getDryMass(1.0f), columnSolids,
+                columnSolids * 1e-5);
+    EXPECT_NEAR(column.getTotalLength(), 2.4f, 5e-3);
+    EXPECT_NEAR(column.getLooseSoilLength(), 0.4f, 5e-3);
 }
 
 class SoilOnTerrainTest : public TerrainTest
@@ -84,6 +96,7 @@ class SoilOnTerrainTest : public TerrainTest
 protected:
     void SetUp() override
     {
+        TerrainTest::SetUp();
         useGround([](double, double) { return 1.0f; }, true);
     }
 };
@@ -137,10 +150,10 @@ TEST_F(SoilOnTerrainTest, LayersOnAPageMeasureThemselvesOverTheirPost)
             EXPECT_NEAR(s.getVolume(), s.getLength() * 0.0625, 1e-7);
             EXPECT_NEAR(s.getWetMass(), s.getBulkWetDensity() * s.getVolume(), 1e-3);
         }
-    // Cohesion in kPa: a loam topsoil holds some tens of kPa, poured loose soil much less.
+    // Cohesion in kPa: the undisturbed topsoil holds its profile's 1.72 kPa (Wong's sandy loam), poured
+    // loose soil a fifth of its own profile's.
     const float topsoil = page->getPost(9, 2).getTopSegment().getCohesion();
-    EXPECT_GT(topsoil, 10.0f);
-    EXPECT_LT(topsoil, 300.0f);
+    EXPECT_NEAR(topsoil, 1.72f, 1e-4);
     EXPECT_LT(page->getPost(4, 4).getTopSegment().getCohesion(), topsoil);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/dt/HeightMap.h"
 #include "platform/dt/HeightMapManager.h"
 #include "platform/dt/SoilAttributeMapManager.h"
+#include "platform/dt/SoilProfile.h"
 #include "platform/dt/TerrainModifier.h"
 #include "platform/dt/tests/BoxTool.h"
 #include "platform/dt/tests/FunctionSampler.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -76,12 +78,21 @@ inline gmtl::Matrix44d translation(double x, double y, double z)
     return m;
 }
 
-/// Managers of the default geometry registered with the data model for the test's life.
+/// The soil profile file of the application's assets.
+inline std::string profileFile()
+{
+    const char* source = std::getenv("QUORVIS_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/assets/data/soil/soilProfiles.xml";
+}
+
+/// Managers of the default geometry registered with the data model for the test's life, with the soil
+/// profiles of the application's file.
 class TerrainTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(SoilProfile::load(profileFile()));
         useGround([](double, double) { return 0.0f; });
     }
     void TearDown() override
