@@ -140,6 +140,8 @@ protected:
     void allocateQueues();
     void deallocateQueues();
 
+    // Hours since 1970 (UTC) and the time past the hour in the DIS time-stamp form (the count of
+    // 3600/2^31 s shifted left one bit, bit 0 set for absolute time).
     KDIS::DATA_TYPE::ClockTime getRealWorldTime() const;
 
     std::unique_ptr<PduQueue> pduBackQueue, pduFrontQueue;

@@ -61,7 +61,10 @@ ClockTime DISInterface::getRealWorldTime() const
     const auto seconds = static_cast<std::uint32_t>(std::time(nullptr) & 0xFFFFFFFF);
     TimeStamp stamp;
     stamp.CalculateTimeStamp();
-    return ClockTime(static_cast<KDIS::KINT32>(std::floor(seconds / 3600.0)), stamp.GetTime());
+    // Peers read the time past the hour as a DIS time stamp: the count in bits 31 to 1, bit 0 the
+    // absolute flag, as the header carries it.
+    return ClockTime(static_cast<KDIS::KINT32>(std::floor(seconds / 3600.0)),
+                     (stamp.GetTime() << 1) | KDIS::KUINT32(stamp.GetTimeStampType()));
 }
 
 bool DISInterface::encode(Header& pdu, KDIS::KDataStream& stream) const

@@ -92,6 +92,9 @@ public:
     /// a single shape, replacing their contents for a body of several.
     virtual void getShapes(std::vector<gmtl::Matrix44f>& transforms,
                            std::vector<DynamicsCollisionShape*>& shapes) = 0;
+    /// Adds a shape made for this body alone, as addShape does, and takes it over: the body deletes it
+    /// with itself (also a shape it refuses). Shapes shared between bodies go through addShape.
+    virtual void addOwnedShape(const gmtl::Matrix44f& localTransform, DynamicsCollisionShape* shape) = 0;
 };
 
 } // namespace quorvis::dynamics

@@ -25,9 +25,10 @@ class DynamicsUserData;
 class Geom;
 
 /// Made only by a back end's exported createDynamicsWorld. The world owns neither bodies nor joints nor
-/// shapes: their creators do, and remove them (joints first) before deleting them. Callback objects stay
-/// owned by their creators and must outlive their registration. Inside the world positions are floats
-/// relative to getOrigin(); operations taking world positions use doubles.
+/// shapes: their creators do, and remove them (joints first) before deleting them; a body owns the shapes
+/// given to its addOwnedShape. The one exception is a model loaded without a receiver (see loadModel).
+/// Callback objects stay owned by their creators and must outlive their registration. Inside the world
+/// positions are floats relative to getOrigin(); operations taking world positions use doubles.
 class DynamicsWorld
 {
 public:
@@ -39,8 +40,11 @@ public:
 
     virtual ~DynamicsWorld() = default;
 
-    /// Creates the bodies and joints of a physics model file placed at transform (world) and hands each
-    /// to functor (when given): every joint, then every body. Nothing is added to the world.
+    /// Creates the bodies and joints of a physics model file placed at transform (world), adds them to the
+    /// world (bodies in group 1 colliding with all) and hands each to functor: every joint, then every
+    /// body. The functor owns them from then on and removes them (joints first) before deleting them; each
+    /// body owns its shapes. With a null functor the model stays in the world, owned by the world, which
+    /// deletes it with itself.
     virtual MODEL_LOAD_STATUS loadModel(const std::string& path, const gmtl::Matrix44d& transform,
                                         DynamicsBodyFunctor* functor) = 0;
     /// A new, empty terrain height field, not in the world.

@@ -422,6 +422,13 @@ void BulletDynamicsBody::getShapes(std::vector<gmtl::Matrix44f>& transforms,
     out.push_back(topShape);
 }
 
+void BulletDynamicsBody::addOwnedShape(const gmtl::Matrix44f& localTransform,
+                                       dynamics::DynamicsCollisionShape* shape)
+{
+    ownedShapes.emplace_back(shape);
+    addShape(localTransform, shape);
+}
+
 void BulletDynamicsBody::forgetShape(dynamics::DynamicsCollisionShape* shape)
 {
     for (std::size_t i = 0; i < shapes.size(); ++i)

@@ -17,8 +17,9 @@ namespace quorvis::dynamics_bullet
 class BulletDynamicsCollisionShape;
 class BulletDynamicsWorld;
 
-/// Owns its Bullet rigid body (and its motion state), whose user pointer is this body as a DynamicsBody.
-/// Never owns collision shapes. Deleting a body that is still in the world takes it out first.
+/// Owns its Bullet rigid body (and its motion state), whose user pointer is this body as a DynamicsBody,
+/// and the collision shapes given to addOwnedShape; shapes given to addShape stay their caller's.
+/// Deleting a body that is still in the world takes it out first.
 class BulletDynamicsBody : public dynamics::DynamicsBody
 {
 public:
@@ -82,6 +83,8 @@ public:
     int getShapeCount() override;
     void getShapes(std::vector<gmtl::Matrix44f>& transforms,
                    std::vector<dynamics::DynamicsCollisionShape*>& shapes) override;
+    void addOwnedShape(const gmtl::Matrix44f& localTransform,
+                       dynamics::DynamicsCollisionShape* shape) override;
 
     /// The rigid body's world transform with the origin added: the current one, or the interpolated one
     /// (the current one for static and kinematic bodies, which Bullet never interpolates).
@@ -119,6 +122,8 @@ private:
     void addToCompound(const gmtl::Matrix44f& localTransform, BulletDynamicsCollisionShape* shape);
 
     std::unique_ptr<btRigidBody> rigidBody;
+    // Go after the compound that lists them and before the rigid body that uses them.
+    std::vector<std::unique_ptr<dynamics::DynamicsCollisionShape>> ownedShapes;
     BulletDynamicsWorld* world;
     BulletDynamicsCollisionShape* topShape = nullptr;
     // The compound this body made for several shapes (nobody else holds it).

@@ -7,9 +7,13 @@ namespace quorvis::dynamics_bullet
 
 BulletDynamicsRevoluteJoint::BulletDynamicsRevoluteJoint(btHingeConstraint* constraint,
                                                          BulletDynamicsWorld* world)
-    : BulletDynamicsJoint(constraint, world), constraint(constraint)
+    : BulletDynamicsJoint(constraint, world), constraint(constraint), lowerLimit(constraint->getLowerLimit()),
+      upperLimit(constraint->getUpperLimit())
 {
-    applyLimit(constraint->getLowerLimit(), constraint->getUpperLimit());
+    // Bullet's hinge leaves the motor's target velocity and maximum impulse unset, and each motor setter
+    // keeps the other's value: start the motor off with both at 0.
+    constraint->enableAngularMotor(false, 0.0f, 0.0f);
+    applyLimit();
 }
 
 dynamics::DynamicsJointType::Enum BulletDynamicsRevoluteJoint::getJointType()
@@ -17,9 +21,9 @@ dynamics::DynamicsJointType::Enum BulletDynamicsRevoluteJoint::getJointType()
     return dynamics::DynamicsJointType::REVOLUTE;
 }
 
-void BulletDynamicsRevoluteJoint::applyLimit(float lower, float upper)
+void BulletDynamicsRevoluteJoint::applyLimit()
 {
-    constraint->setLimit(lower, upper, limitSoftness, biasFactor, relaxationFactor);
+    constraint->setLimit(lowerLimit, upperLimit, limitSoftness, biasFactor, relaxationFactor);
 }
 
 void BulletDynamicsRevoluteJoint::setTargetAngularVelocity(float v)
@@ -54,19 +58,21 @@ float BulletDynamicsRevoluteJoint::getAngularERP() const
 
 void BulletDynamicsRevoluteJoint::setAngularLimit(float lower, float upper)
 {
-    applyLimit(lower, upper);
+    lowerLimit = lower;
+    upperLimit = upper;
+    applyLimit();
 }
 
 void BulletDynamicsRevoluteJoint::getAngularLimit(float& lower, float& upper) const
 {
-    lower = constraint->getLowerLimit();
-    upper = constraint->getUpperLimit();
+    lower = lowerLimit;
+    upper = upperLimit;
 }
 
 void BulletDynamicsRevoluteJoint::setAngularLimitSoftness(float v)
 {
     limitSoftness = v;
-    applyLimit(constraint->getLowerLimit(), constraint->getUpperLimit());
+    applyLimit();
 }
 
 float BulletDynamicsRevoluteJoint::getAngularLimitSoftness() const
@@ -77,7 +83,7 @@ float BulletDynamicsRevoluteJoint::getAngularLimitSoftness() const
 void BulletDynamicsRevoluteJoint::setBiasFactor(float v)
 {
     biasFactor = v;
-    applyLimit(constraint->getLowerLimit(), constraint->getUpperLimit());
+    applyLimit();
 }
 
 float BulletDynamicsRevoluteJoint::getBiasFactor() const
@@ -88,7 +94,7 @@ float BulletDynamicsRevoluteJoint::getBiasFactor() const
 void BulletDynamicsRevoluteJoint::setRelaxationFactor(float v)
 {
     relaxationFactor = v;
-    applyLimit(constraint->getLowerLimit(), constraint->getUpperLimit());
+    applyLimit();
 }
 
 float BulletDynamicsRevoluteJoint::getRelaxationFactor() const

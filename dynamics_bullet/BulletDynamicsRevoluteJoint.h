@@ -40,9 +40,14 @@ public:
     float getRotationalSpringEquilibrium() const override;
 
 private:
-    void applyLimit(float lower, float upper);
+    /// Sets the hinge limit from the stored angles and factors.
+    void applyLimit();
 
     btHingeConstraint* constraint;
+    // The limit as set: Bullet answers angles beyond plus or minus pi wrapped, and re-applying those
+    // would free the hinge.
+    float lowerLimit;
+    float upperLimit;
     float limitSoftness = 0.9f;
     float biasFactor = 0.3f;
     float relaxationFactor = 1.0f;

@@ -1,6 +1,7 @@
 #include "dynamics_bullet/BulletDynamicsWorld.h"
 
 #include "dynamics/DynamicsUpdateHandler.h"
+#include "dynamics/ModelKeeper.h"
 #include "dynamics_bullet/BulletDrawer.h"
 #include "dynamics_bullet/BulletDynamicsBody.h"
 #include "dynamics_bullet/BulletDynamicsCollisionData.h"
@@ -84,6 +85,7 @@ BulletDynamicsWorld::BulletDynamicsWorld(const gmtl::Vec3d& origin) : origin(ori
 
 BulletDynamicsWorld::~BulletDynamicsWorld()
 {
+    keptModels.reset();
     userControlledBodies.clear();
     for (BulletDynamicsJoint* joint : liveJoints)
     {
@@ -118,6 +120,12 @@ dynamics::DynamicsWorld::MODEL_LOAD_STATUS
 BulletDynamicsWorld::loadModel(const std::string& path, const gmtl::Matrix44d& transform,
                                dynamics::DynamicsBodyFunctor* functor)
 {
+    if (!functor)
+    {
+        if (!keptModels)
+            keptModels = std::make_unique<dynamics::ModelKeeper>(*this);
+        functor = keptModels.get();
+    }
     return dynamics_utils::loadColladaModel(*this, path, transform, functor);
 }
 

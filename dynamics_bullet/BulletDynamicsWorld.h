@@ -10,6 +10,11 @@
 #include <set>
 #include <vector>
 
+namespace quorvis::dynamics
+{
+class ModelKeeper;
+}
+
 class btBroadphaseInterface;
 class btCollisionShape;
 class btDefaultCollisionConfiguration;
@@ -134,6 +139,8 @@ private:
     std::set<BulletDynamicsBody*> liveBodies;
     std::set<BulletDynamicsJoint*> liveJoints;
     std::vector<std::unique_ptr<BulletDynamicsUserControlledBody>> userControlledBodies;
+    // Models loaded without a receiver; released first when the world goes.
+    std::unique_ptr<dynamics::ModelKeeper> keptModels;
 };
 
 } // namespace quorvis::dynamics_bullet

@@ -14,7 +14,8 @@ namespace quorvis::dynamics_bullet
 class OwnedTriangleMesh : public btBvhTriangleMeshShape
 {
 public:
-    /// Null (logged by the caller) when there is no triangle or an index is out of range.
+    /// Null when there is no triangle or an index is out of range (the shape factory checks and logs
+    /// geometry before it gets here).
     static std::unique_ptr<OwnedTriangleMesh> create(std::vector<float> vertices,
                                                      std::vector<unsigned int> indices);
     /// The same over quantized bounds given by the caller.

@@ -53,10 +53,12 @@ def volume(shape):
 
 class Hinge:
     """A revolute constraint about the vehicle's X, Y or Z axis (0, 1, 2) through `pivot`; limits in degrees,
-    None for a hinge that turns freely."""
+    None for a hinge that turns freely. A hinge turned by its motor has a drive: the motor's maximum impulse per
+    physics substep (1/300 s) in N m s; hinges moved by their limits have none."""
 
-    def __init__(self, name, parent, child, pivot, axis, limits):
+    def __init__(self, name, parent, child, pivot, axis, limits, drive=None):
         self.name, self.parent, self.child, self.pivot, self.axis, self.limits = name, parent, child, pivot, axis, limits
+        self.drive = drive
 
 
 YELLOW = (0.85, 0.65, 0.1)
@@ -96,6 +98,11 @@ def excavator():
     return "Excavator", bodies, hinges
 
 
+# The tank's drives: the turret's turns it against its damping, the cannon's lifts the barrel against gravity.
+TURRET_DRIVE = 10.0
+CANNON_DRIVE = 30.0
+
+
 def tank():
     turret_at, cannon_at = (0.0, -0.2, 1.3), (0.0, 0.8, 1.65)
     bodies = [
@@ -107,8 +114,8 @@ def tank():
         Body("cannon", 300.0, cannon_at, [box(0.25, 0.15, 0.2), cylinder(0.08, 1.5, (0.0, 1.5, 0.0))], DARK),
     ]
     hinges = [
-        Hinge("turretConstraint", "hull", "turret", turret_at, 2, None),
-        Hinge("cannonConstraint", "turret", "cannon", cannon_at, 0, (-10.0, 20.0)),
+        Hinge("turretConstraint", "hull", "turret", turret_at, 2, None, drive=TURRET_DRIVE),
+        Hinge("cannonConstraint", "turret", "cannon", cannon_at, 0, (-10.0, 20.0), drive=CANNON_DRIVE),
     ]
     return "Tank", bodies, hinges
 
@@ -290,6 +297,15 @@ def shape_text(shape):
     return f"          <shape>{geometry_text}{transform}</shape>\n"
 
 
+def drive_text(hinge):
+    if hinge.drive is None:
+        return ""
+    return f"""        <extra>
+          <technique profile="quorvis"><max_motor_impulse>{number(hinge.drive)}</max_motor_impulse></technique>
+        </extra>
+"""
+
+
 def document(vehicle, bodies, hinges):
     by_name = {b.name: b for b in bodies}
     effects = "".join(
@@ -336,7 +352,7 @@ def document(vehicle, bodies, hinges):
             <linear><min>0 0 0</min><max>0 0 0</max></linear>
           </limits>
         </technique_common>
-      </rigid_constraint>
+{drive_text(h)}      </rigid_constraint>
 """
     instances = "".join(f'        <instance_rigid_body body="{b.name}" target="#{b.name}"/>\n' for b in bodies)
     instances += "".join(f'        <instance_rigid_constraint constraint="{h.name}"/>\n' for h in hinges)
@@ -390,12 +406,12 @@ def document(vehicle, bodies, hinges):
 
 
 def describe(vehicle, bodies, hinges):
-    """One line per body ("body NAME MASS SHAPES") and per hinge ("hinge NAME PARENT CHILD AXIS LOW HIGH", limits
-    in degrees or "free")."""
+    """One line per body ("body NAME MASS SHAPES") and per hinge ("hinge NAME PARENT CHILD AXIS LOW HIGH DRIVE",
+    limits in degrees or "free", drive 0 for none)."""
     lines = [f"body {vehicle} {b.name} {number(b.mass)} {len(b.shapes)}" for b in bodies]
     for h in hinges:
         limits = "free" if h.limits is None else numbers(h.limits)
-        lines.append(f"hinge {vehicle} {h.name} {h.parent} {h.child} {h.axis} {limits}")
+        lines.append(f"hinge {vehicle} {h.name} {h.parent} {h.child} {h.axis} {limits} {number(h.drive or 0.0)}")
     return lines
 
 

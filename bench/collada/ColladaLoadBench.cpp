@@ -3,7 +3,6 @@
 #include "bench/common/RatioReporter.h"
 #include "dynamics/DynamicsBody.h"
 #include "dynamics/DynamicsBodyFunctor.h"
-#include "dynamics/DynamicsCollisionShape.h"
 #include "dynamics/DynamicsJoint.h"
 #include "dynamics/DynamicsWorld.h"
 #include "platform/collada/ColladaJointPlan.h"
@@ -17,7 +16,6 @@
 
 #include <fstream>
 #include <memory>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -49,18 +47,11 @@ struct Model : dynamics::DynamicsBodyFunctor
             w.removeJoint(joint);
             w.deleteJoint(joint);
         }
-        std::set<dynamics::DynamicsCollisionShape*> shapes;
         for (dynamics::DynamicsBody* body : bodies)
         {
-            std::vector<gmtl::Matrix44f> transforms;
-            std::vector<dynamics::DynamicsCollisionShape*> own;
-            body->getShapes(transforms, own);
-            shapes.insert(own.begin(), own.end());
             w.removeBody(body);
             w.deleteBody(body);
         }
-        for (dynamics::DynamicsCollisionShape* shape : shapes)
-            delete shape;
         joints.clear();
         bodies.clear();
     }

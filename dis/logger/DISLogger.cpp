@@ -8,6 +8,7 @@
 #include <SDL2/SDL_timer.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -235,9 +236,15 @@ void DISLogger::updatePlayback()
     OpenThreads::ScopedLock<OpenThreads::Mutex> lock(mutex);
     if (!player)
         return;
+    // A pause counted after a step already took its time as playing time makes elapsed time go
+    // backwards; that is no time passed, and the clock waits until elapsed time is past the last step.
     const unsigned int elapsed = ticks() - pauseTotal - startTime;
-    timeSinceStart = timeSinceStart + double(elapsed - lastElapsed) * double(timeFactor.load());
-    lastElapsed = elapsed;
+    const auto advance = static_cast<std::int32_t>(elapsed - lastElapsed);
+    if (advance > 0)
+    {
+        timeSinceStart = timeSinceStart + double(advance) * double(timeFactor.load());
+        lastElapsed = elapsed;
+    }
 
     KDIS::UTILS::PDU_Factory factory;
     for (;;)
@@ -368,9 +375,11 @@ void DISLogger::pause()
 void DISLogger::unpause()
 {
     // Unpausing a logger that is not paused has no pause to end; counting one would throw the clock off.
-    if (!paused.exchange(false))
+    if (!paused)
         return;
+    // The pause is counted before the flag lets the player step again, so no step takes it as playing.
     updatePauseTime(false);
+    paused = false;
 }
 
 void DISLogger::updatePauseTime(bool start)
@@ -392,8 +401,10 @@ void DISLogger::resetPlaybackTime()
 
 bool DISLogger::isMyEntity(const KDIS::PDU::Entity_State_PDU* pdu) const
 {
+    // The station's numbers go on the wire cut to 16 bits; compare those.
     const auto& id = pdu->GetEntityIdentifier();
-    return id.GetApplicationID() == applicationID && id.GetSiteID() == siteID;
+    return id.GetApplicationID() == static_cast<KDIS::KUINT16>(applicationID.load()) &&
+           id.GetSiteID() == static_cast<KDIS::KUINT16>(siteID.load());
 }
 
 } // namespace dis

@@ -106,7 +106,7 @@ private:
     std::atomic<unsigned int> pauseTotal{0};
     std::atomic<unsigned int> pauseStart{0};
     std::atomic<bool> paused{false};
-    unsigned int recordStart = 0;
+    std::atomic<unsigned int> recordStart{0};
     std::atomic<unsigned int> recordTime{0};
     std::atomic<bool> filterRemoteOwnship{false};
     std::atomic<int> siteID{0};

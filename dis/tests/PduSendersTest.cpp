@@ -14,6 +14,9 @@
 #include "platform/pdu/Start_Resume_PDU.h"
 #include "platform/pdu/Stop_Freeze_PDU.h"
 
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <thread>
 
 namespace
@@ -385,6 +388,52 @@ TEST_F(PduSenders, TsharkDecodesEverySender)
     ASSERT_EQ(rows.size(), std::size(expected));
     for (std::size_t i = 0; i < rows.size(); ++i)
         EXPECT_EQ(rows[i], expected[i]) << "frame " << i + 1;
+}
+
+// The real-world time of Start/Resume and Stop/Freeze is read by tshark as the time it was sent: its time
+// past the hour is the header's time stamp and the whole is the clock's epoch time. The simulation time
+// keeps its noted form (seconds times two).
+TEST_F(PduSenders, TsharkReadsTheRealWorldTimeAsTheClock)
+{
+    dis->sendStartResumePDU(1, 2, 3, 5);
+    dis->sendStopFreezePDU(ENUMS::Termination);
+    const double sent = double(std::chrono::duration_cast<std::chrono::microseconds>(
+                                   std::chrono::system_clock::now().time_since_epoch())
+                                   .count()) /
+                        1e6;
+    const auto got = station.receiveAll(2, 1000);
+    ASSERT_EQ(got.size(), 2u);
+    const std::string file = "clock." + std::to_string(::getpid()) + ".pcap";
+    {
+        KDIS::UTILS::DIS_Logger_Record recorder(file, false, 3000);
+        for (const auto& d : got)
+            recorder.Record(
+                0, KDIS::KDataStream(reinterpret_cast<const KDIS::KOCTET*>(d.bytes.data()), d.bytes.size()));
+        recorder.Save();
+    }
+    int code = 0;
+    const auto rows = peer::lines(peer::run(
+        "tshark -r " + file + " -T fields -E separator='|' -e dis.timestamp -e dis.clocktime 2>/dev/null",
+        &code));
+    std::remove(file.c_str());
+    ASSERT_EQ(code, 0);
+    ASSERT_EQ(rows.size(), 2u);
+    for (std::size_t i = 0; i < rows.size(); ++i)
+    {
+        SCOPED_TRACE(rows[i]);
+        const std::vector<std::string> fields = peer::split(rows[i], '|');
+        ASSERT_EQ(fields.size(), 2u);
+        const double header = std::stod(fields[0]);
+        const std::vector<std::string> clocks = peer::split(fields[1], ',');
+        ASSERT_EQ(clocks.size(), i == 0 ? 2u : 1u);
+        const double realWorld = std::stod(clocks[0]);
+        EXPECT_NEAR(realWorld, sent, 2.0) << "the real-world time is the clock's";
+        // Both are taken within microseconds of each other; an hour may turn between them.
+        const double pastHour = std::fmod(realWorld, 3600.0);
+        EXPECT_LT(std::min(std::abs(pastHour - header), 3600.0 - std::abs(pastHour - header)), 0.01);
+        if (i == 0)
+            EXPECT_NEAR(std::stod(clocks[1]), 18000.006, 1e-6);
+    }
 }
 
 // A Node station on open-dis receives our Entity State and reads the same values.

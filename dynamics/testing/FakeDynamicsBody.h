@@ -2,8 +2,10 @@
 #pragma once
 
 #include "dynamics/DynamicsBody.h"
+#include "dynamics/DynamicsCollisionShape.h"
 #include "platform/gmtl/Generate.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -185,6 +187,14 @@ public:
         out.insert(out.end(), shapes.begin(), shapes.end());
     }
 
+    void addOwnedShape(const gmtl::Matrix44f& local, DynamicsCollisionShape* shape) override
+    {
+        record("addOwnedShape");
+        ownedShapes.emplace_back(shape);
+        shapeTransforms.push_back(local);
+        shapes.push_back(shape);
+    }
+
     /// Names of the state-changing calls, in order.
     std::vector<std::string> calls;
     int* deletions = nullptr;
@@ -205,6 +215,7 @@ public:
     BODY_TYPE mask = -1;
     std::vector<gmtl::Matrix44f> shapeTransforms;
     std::vector<DynamicsCollisionShape*> shapes;
+    std::vector<std::unique_ptr<DynamicsCollisionShape>> ownedShapes;
 
 private:
     void record(const char* call) { calls.emplace_back(call); }

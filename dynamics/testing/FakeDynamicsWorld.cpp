@@ -27,7 +27,10 @@ Joint* makeJoint(DynamicsWorld* world, bool spring, DynamicsBody* a, const gmtl:
 }
 } // namespace
 
-FakeDynamicsWorld::~FakeDynamicsWorld() = default;
+FakeDynamicsWorld::~FakeDynamicsWorld()
+{
+    keptModels.reset();
+}
 
 DynamicsWorld::MODEL_LOAD_STATUS FakeDynamicsWorld::loadModel(const std::string& path,
                                                               const gmtl::Matrix44d& transform,
@@ -38,26 +41,33 @@ DynamicsWorld::MODEL_LOAD_STATUS FakeDynamicsWorld::loadModel(const std::string&
     const auto it = models.find(path);
     if (it == models.end())
         return NO_RIGID_BODIES;
-    const FakeModel& model = it->second;
-    for (const auto& [name, type] : model.joints)
+    if (!functor)
     {
-        DynamicsJoint* joint =
-            createJoint(type, false, nullptr, gmtl::Matrix44f(), nullptr, gmtl::Matrix44f());
-        joint->setName(name);
-        if (functor)
-            functor->handleJoint(joint);
-        else
-            delete joint;
+        if (!keptModels)
+            keptModels = std::make_unique<ModelKeeper>(*this);
+        functor = keptModels.get();
     }
+    const FakeModel& model = it->second;
+    // As the real world does: everything is made and added first, then handed out.
+    std::vector<DynamicsBody*> made;
     for (const std::string& name : model.bodies)
     {
-        DynamicsBody* body = new FakeDynamicsBody(this, 1.0f, transform);
-        body->setTargetName(name);
-        if (functor)
-            functor->handleBody(body);
-        else
-            delete body;
+        made.push_back(new FakeDynamicsBody(this, 1.0f, transform));
+        made.back()->setTargetName(name);
+        addBody(made.back());
     }
+    std::vector<DynamicsJoint*> madeJoints;
+    for (const auto& [name, type] : model.joints)
+    {
+        madeJoints.push_back(
+            createJoint(type, false, nullptr, gmtl::Matrix44f(), nullptr, gmtl::Matrix44f()));
+        madeJoints.back()->setName(name);
+        addJoint(madeJoints.back());
+    }
+    for (DynamicsJoint* joint : madeJoints)
+        functor->handleJoint(joint);
+    for (DynamicsBody* body : made)
+        functor->handleBody(body);
     return model.bodies.empty() ? NO_RIGID_BODIES : MODEL_LOADED;
 }
 

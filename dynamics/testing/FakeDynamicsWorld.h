@@ -2,8 +2,10 @@
 #pragma once
 
 #include "dynamics/DynamicsWorld.h"
+#include "dynamics/ModelKeeper.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -26,7 +28,9 @@ public:
     explicit FakeDynamicsWorld(const gmtl::Vec3d& origin = gmtl::Vec3d()) : origin(origin) {}
     ~FakeDynamicsWorld() override;
 
-    /// Hands out models[path]; a path without a model has no rigid bodies.
+    /// Makes models[path] as the real world does: its bodies (group 1, all groups) and joints are added to
+    /// the world and handed out, joints first; with a null functor the world keeps them and deletes them
+    /// with itself. A path without a model has no rigid bodies.
     MODEL_LOAD_STATUS loadModel(const std::string& path, const gmtl::Matrix44d& transform,
                                 DynamicsBodyFunctor* functor) override;
     DynamicsHeightFieldBody* createHeightField() override;
@@ -91,6 +95,8 @@ public:
 
 private:
     void record(const char* call) { calls.emplace_back(call); }
+
+    std::unique_ptr<ModelKeeper> keptModels;
 };
 
 } // namespace quorvis::dynamics::testing

@@ -34,7 +34,7 @@ struct Collector : DynamicsBodyFunctor
     std::vector<std::unique_ptr<DynamicsBody>> bodies;
 };
 
-TEST(FakeDynamicsWorld, LoadModelHandsOutJointsBeforeBodies)
+TEST(FakeDynamicsWorld, LoadModelAddsToTheWorldAndHandsOutJointsBeforeBodies)
 {
     FakeDynamicsWorld world;
     world.models["excavator.dae"] = {
@@ -51,10 +51,36 @@ TEST(FakeDynamicsWorld, LoadModelHandsOutJointsBeforeBodies)
     gmtl::Matrix44d placed;
     collector.bodies[0]->getTransform(placed);
     EXPECT_EQ(placed, at);
+    for (const auto& body : collector.bodies)
+    {
+        EXPECT_EQ(world.getBodies().count(body.get()), 1u) << "in the world, as the real one does";
+        EXPECT_EQ(world.filters[body.get()], std::make_pair(1, 0xffff));
+    }
+    for (const auto& joint : collector.joints)
+        EXPECT_EQ(world.getJoints().count(joint.get()), 1u);
 
     EXPECT_EQ(world.loadModel("jointsOnly.dae", at, &collector), DynamicsWorld::NO_RIGID_BODIES);
     EXPECT_EQ(collector.order.back(), "joint loose");
     EXPECT_EQ(world.loadModel("missing.dae", at, nullptr), DynamicsWorld::NO_RIGID_BODIES);
+}
+
+// Without a receiver the model stays in the world, which deletes it with itself, joints first.
+TEST(FakeDynamicsWorld, AModelLoadedWithoutAReceiverGoesWithTheWorld)
+{
+    int deletions = 0;
+    {
+        FakeDynamicsWorld world;
+        world.models["excavator.dae"] = {{{"boom", DynamicsJointType::REVOLUTE}}, {"chassis", "boom"}};
+        EXPECT_EQ(world.loadModel("excavator.dae", gmtl::Matrix44d(), nullptr), DynamicsWorld::MODEL_LOADED);
+        ASSERT_EQ(world.getBodies().size(), 2u);
+        ASSERT_EQ(world.getJoints().size(), 1u);
+        for (DynamicsBody* body : world.getBodies())
+            dynamic_cast<FakeDynamicsBody*>(body)->deletions = &deletions;
+        world.calls.clear();
+        EXPECT_EQ(world.loadModel("excavator.dae", gmtl::Matrix44d(), nullptr), DynamicsWorld::MODEL_LOADED);
+        EXPECT_EQ(world.getBodies().size(), 4u);
+    }
+    EXPECT_EQ(deletions, 2);
 }
 
 TEST(FakeDynamicsWorld, RegistrationsAndFiltersFollowCalls)

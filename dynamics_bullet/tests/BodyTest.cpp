@@ -1,4 +1,5 @@
 // Bodies: shapes and compounds, placement, mass, activation and filter bits.
+#include "dynamics/testing/FakeCollisionShape.h"
 #include "dynamics_bullet/BulletDynamicsBody.h"
 #include "dynamics_bullet/BulletDynamicsCollisionShape.h"
 #include "dynamics_bullet/tests/LogCapture.h"
@@ -77,6 +78,40 @@ TEST(BulletBody, ShapesStaySingleUntilASecondOrAnOffsetOneMakesACompound)
     shifted->removeShape(first);
     EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "Not implemented: BulletDynamicsBody::removeShape"));
     EXPECT_EQ(shifted->getShapeCount(), 1);
+}
+
+// A body deletes the shapes it was given to own with itself, also one it refused; shapes added with
+// addShape stay their caller's.
+TEST(BulletBody, OwnedShapesGoWithTheBody)
+{
+    Scene scene;
+    struct CountedShape : dynamics::testing::FakeCollisionShape
+    {
+        explicit CountedShape(int& deletions)
+            : FakeCollisionShape(dynamics::DynamicsShapeType::BOX, nullptr), deletions(deletions)
+        {
+        }
+        ~CountedShape() override { ++deletions; }
+        int& deletions;
+    };
+    int deletions = 0;
+    std::unique_ptr<dynamics::DynamicsCollisionShape> shared(
+        scene.world->createCollisionShape(dynamics::BoxGeom(gmtl::Vec3f(1, 1, 1))));
+    {
+        LogCapture log;
+        std::unique_ptr<dynamics::DynamicsBody> body(scene.world->createBody(1.0f, gmtl::Matrix44d()));
+        body->addOwnedShape(gmtl::makeTrans<gmtl::Matrix44f>(gmtl::Vec3f(0, 0, 1)),
+                            scene.world->createCollisionShape(dynamics::SphereGeom(0.5f)));
+        body->addShape(gmtl::Matrix44f(), shared.get());
+        body->addOwnedShape(gmtl::Matrix44f(), new CountedShape(deletions));
+        EXPECT_EQ(body->getShapeCount(), 2) << "the foreign shape is refused";
+        EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "not a shape of this physics library"));
+        scene.world->addBody(body.get());
+        scene.run(0.1);
+        scene.world->removeBody(body.get());
+    }
+    EXPECT_EQ(deletions, 1);
+    EXPECT_EQ(shared->getScale()[0], 1.0f) << "the shared shape is still there";
 }
 
 TEST(BulletBody, OffsetShapesCollideWhereTheyAre)
@@ -291,6 +326,46 @@ TEST(BulletCollisionShape, GeometryKindsBecomeTheirBulletShapes)
     };
     EXPECT_EQ(world.createCollisionShape(Unknown()), nullptr);
     EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "unknown geometry kind 7"));
+}
+
+// Geometry Bullet cannot use gives no shape and one ERROR naming the fault.
+TEST(BulletCollisionShape, DegenerateGeometryIsRefusedWithOneError)
+{
+    BulletDynamicsWorld world{gmtl::Vec3d()};
+    const float nan = std::nanf("");
+    const struct
+    {
+        std::shared_ptr<dynamics::Geom> geom;
+        const char* fault;
+    } cases[] = {
+        {std::make_shared<dynamics::SphereGeom>(-1.0f), "sphere radius"},
+        {std::make_shared<dynamics::SphereGeom>(nan), "sphere radius"},
+        {std::make_shared<dynamics::PlaneGeom>(gmtl::Vec3f(0, 0, 0)), "plane normal"},
+        {std::make_shared<dynamics::CylinderGeom>(0.5f, -2.0f), "cylinder radius and half height"},
+        {std::make_shared<dynamics::BoxGeom>(gmtl::Vec3f(1, nan, 1)), "box half extents"},
+        {std::make_shared<dynamics::BoxGeom>(gmtl::Vec3f(1, 1, -1)), "box half extents"},
+        {std::make_shared<dynamics::ConvexHullGeom>(std::vector<gmtl::Vec3f>{}), "convex hull needs"},
+        {std::make_shared<dynamics::ConvexHullGeom>(std::vector<gmtl::Vec3f>{{0, 0, 0}, {nan, 0, 0}}),
+         "convex hull points"},
+        {std::make_shared<dynamics::TriangleMeshGeom>(std::vector<gmtl::Vec3f>{{0, 0, 0}, {1, 0, 0}},
+                                                      std::vector<int>{0, 1, 2}),
+         "index 2 is outside its 2 vertices"},
+        {std::make_shared<dynamics::TriangleMeshGeom>(
+             std::vector<gmtl::Vec3f>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, std::vector<int>{0, -1, 2}),
+         "index -1"},
+        {std::make_shared<dynamics::TriangleMeshGeom>(
+             std::vector<gmtl::Vec3f>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, std::vector<int>{0, 1}),
+         "three indices per triangle"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fault);
+        LogCapture log;
+        EXPECT_EQ(world.createCollisionShape(*c.geom), nullptr);
+        const std::vector<std::string> errors = log.messages("dynamics", logging::LEVEL_ERROR);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.fault), std::string::npos) << errors[0];
+    }
 }
 
 TEST(BulletCollisionShape, MeshOutlivesItsGeometryAndCollides)

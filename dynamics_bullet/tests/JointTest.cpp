@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace quorvis::dynamics_bullet::testing
 {
@@ -106,6 +109,85 @@ TEST_F(Arm, RevoluteLimitSettingsAreKeptTogether)
     EXPECT_FLOAT_EQ(hinge->getAngularERP(), 0.6f);
     hinge->setRotationalSpringStiffness(5.0f);
     EXPECT_EQ(hinge->getRotationalSpringStiffness(), 0.0f);
+}
+
+// While alive, Bullet's objects are made in memory filled with a non-zero pattern, as memory that held
+// something else would be. The block keeps Bullet's own layout (the malloc'd address just before the
+// aligned one), so either allocator frees what the other made.
+struct DirtyBulletMemory
+{
+    DirtyBulletMemory() { btAlignedAllocSetCustomAligned(&allocate, &release); }
+    ~DirtyBulletMemory() { btAlignedAllocSetCustomAligned(nullptr, nullptr); }
+    static void* allocate(std::size_t size, int alignment)
+    {
+        const std::size_t extra = sizeof(void*) + std::size_t(alignment) - 1;
+        char* real = static_cast<char*>(std::malloc(size + extra));
+        if (!real)
+            return nullptr;
+        std::memset(real, 0x3f, size + extra);
+        const std::uintptr_t start = reinterpret_cast<std::uintptr_t>(real + sizeof(void*));
+        void** aligned =
+            reinterpret_cast<void**>((start + std::size_t(alignment) - 1) & ~(std::uintptr_t(alignment) - 1));
+        aligned[-1] = real;
+        return aligned;
+    }
+    static void release(void* memory)
+    {
+        if (memory)
+            std::free(static_cast<void**>(memory)[-1]);
+    }
+};
+
+// Nothing has set a strength: the motor starts off with target speed and maximum impulse 0, and a target
+// speed alone moves nothing.
+TEST_F(Arm, RevoluteMotorHasNoStrengthUntilOneIsSet)
+{
+    scene.world->setGravity(gmtl::Vec3f(0, 0, 0));
+    dynamics::DynamicsRevoluteJoint* hinge = nullptr;
+    {
+        DirtyBulletMemory dirty;
+        hinge = join<dynamics::DynamicsRevoluteJoint>(Type::REVOLUTE);
+    }
+    scene.world->addJoint(hinge);
+    EXPECT_EQ(hinge->getTargetAngularVelocity(), 0.0f);
+    EXPECT_EQ(hinge->getMaxAngularMotorForce(), 0.0f);
+    hinge->setTargetAngularVelocity(1.5f);
+    EXPECT_EQ(hinge->getMaxAngularMotorForce(), 0.0f);
+    scene.run(1.0);
+    EXPECT_EQ(hinge->getAngularPosition(), 0.0f);
+    EXPECT_EQ(arm->getAngularVelocity()[0], 0.0f);
+}
+
+// Limits wider than half a turn on one side stay as set when another limit setting re-applies them, and
+// still stop the arm.
+TEST_F(Arm, RevoluteLimitsBeyondHalfATurnSurviveOtherLimitSettings)
+{
+    scene.world->setGravity(gmtl::Vec3f(0, 0, 0));
+    const struct
+    {
+        float lower, upper, speed, stop;
+    } cases[] = {{-1.0f, 3.5f, -2.0f, -1.0f}, {-3.5f, 1.0f, 2.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.lower);
+        auto* hinge = join<dynamics::DynamicsRevoluteJoint>(Type::REVOLUTE);
+        scene.world->addJoint(hinge);
+        hinge->setAngularLimit(c.lower, c.upper);
+        hinge->setAngularLimitSoftness(0.8f);
+        hinge->setBiasFactor(0.3f);
+        float lower = 0, upper = 0;
+        hinge->getAngularLimit(lower, upper);
+        EXPECT_EQ(lower, c.lower);
+        EXPECT_EQ(upper, c.upper);
+        hinge->setMaxAngularMotorForce(1.0f);
+        hinge->setTargetAngularVelocity(c.speed);
+        scene.run(2.0);
+        EXPECT_NEAR(hinge->getAngularPosition(), c.stop, 0.03f);
+        scene.world->removeJoint(hinge);
+        joint.reset();
+        rigid(arm)->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(1, 0, 0)));
+        rigid(arm)->setAngularVelocity(btVector3(0, 0, 0));
+    }
 }
 
 TEST_F(Arm, PrismaticMotorStopsAtTheLinearLimit)

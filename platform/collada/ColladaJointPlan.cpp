@@ -87,6 +87,9 @@ void ColladaJointPlan::configure(dynamics::DynamicsJoint& joint) const
         const float lower = c.angularLower[unsigned(freeAxis)], upper = c.angularUpper[unsigned(freeAxis)];
         if (isLimited(lower, upper))
             revolute->setAngularLimit(lower, upper);
+        // A driven hinge's motor comes on at speed 0 with the file's strength, holding it until driven.
+        if (c.motorImpulse > 0.0f)
+            revolute->setMaxAngularMotorForce(c.motorImpulse);
     }
     else if (type == dynamics::DynamicsJointType::PRISMATIC && prismatic)
     {

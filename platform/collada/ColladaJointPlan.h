@@ -21,7 +21,8 @@ struct ColladaJointPlan
 {
     explicit ColladaJointPlan(const ColladaConstraint& constraint);
 
-    /// Sets the limits and springs of joint, made as type and spring say, from the constraint.
+    /// Sets the limits and springs of joint, made as type and spring say, from the constraint, and the
+    /// motor strength of a driven revolute joint (its motor then holds it at speed 0).
     void configure(dynamics::DynamicsJoint& joint) const;
 
     const ColladaConstraint& constraint;

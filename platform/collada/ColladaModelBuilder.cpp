@@ -70,8 +70,7 @@ bool ColladaModelBuilder::build(const ColladaScene& scene)
                             "the world made no collision shape for body \"" << description.name << "\"");
                 return false;
             }
-            shapes.push_back(collisionShape);
-            body->addShape(shape.transform, collisionShape);
+            body->addOwnedShape(shape.transform, collisionShape);
         }
         if (description.hasFriction)
             body->setFriction(description.friction);
@@ -104,8 +103,8 @@ bool ColladaModelBuilder::build(const ColladaScene& scene)
     return true;
 }
 
-// Takes everything made by the failed load out of the world and deletes it: joints before bodies,
-// bodies before their shapes.
+// Takes everything made by the failed load out of the world and deletes it, joints before bodies; the
+// bodies take their shapes with them.
 void ColladaModelBuilder::discard()
 {
     for (std::size_t i = joints.size(); i-- > 0;)
@@ -120,8 +119,6 @@ void ColladaModelBuilder::discard()
             world->removeBody(bodies[i]);
         world->deleteBody(bodies[i]);
     }
-    for (dynamics::DynamicsCollisionShape* shape : shapes)
-        delete shape;
     clear();
 }
 
@@ -131,7 +128,6 @@ void ColladaModelBuilder::clear()
     bodyNames.clear();
     joints.clear();
     jointNames.clear();
-    shapes.clear();
     bodiesAdded = 0;
     jointsAdded = 0;
 }

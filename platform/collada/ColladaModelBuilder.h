@@ -22,9 +22,9 @@ struct ColladaScene;
 /// load creates, through the world's factories, one body per placed rigid body (mass, shapes in file
 /// order, friction and restitution) at its node's pose, and one joint per constraint, and adds each to the
 /// world (bodies in group 1 colliding with all, joints with collisions between their bodies off when the
-/// constraint lets them interpenetrate). The builder never deletes what it made: whoever takes the bodies
-/// and joints owns them, removes them from the world (joints first) before deleting them, and owns the
-/// bodies' collision shapes (getShapes lists them), which must outlive the bodies.
+/// constraint lets them interpenetrate). Each body owns the collision shapes made for it and deletes them
+/// with itself. The builder never deletes what it handed out: whoever takes the bodies and joints owns
+/// them and removes them from the world (joints first) before deleting them.
 class ColladaModelBuilder
 {
 public:
@@ -61,7 +61,6 @@ private:
     std::vector<std::string> bodyNames;
     std::vector<dynamics::DynamicsJoint*> joints;
     std::vector<std::string> jointNames;
-    std::vector<dynamics::DynamicsCollisionShape*> shapes;
     std::size_t bodiesAdded = 0; // how many of bodies, and of joints, are in the world
     std::size_t jointsAdded = 0;
 };

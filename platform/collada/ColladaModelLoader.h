@@ -17,7 +17,7 @@ namespace quorvis::dynamics_utils
 /// ColladaModelBuilder: the bodies and joints are created and added to the world. Then every joint
 /// is named after its constraint and handed to functor->handleJoint, and after all joints every body gets
 /// its visual node's name as target name and is handed to functor->handleBody (when functor is not null).
-/// The receiver owns what it is handed (see ColladaModelBuilder for the collision shapes).
+/// The receiver owns what it is handed; the bodies own their collision shapes.
 /// Answers MODEL_LOADED when the model has rigid bodies, otherwise NO_RIGID_BODIES with an INFO message
 /// "No rigid bodies in model <path>"; a file that cannot be read logs why and has no rigid bodies.
 dynamics::DynamicsWorld::MODEL_LOAD_STATUS loadColladaModel(dynamics::DynamicsWorld& world,

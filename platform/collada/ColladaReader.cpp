@@ -41,6 +41,7 @@ private:
     void readMaterial(const XMLNode& technique, const std::string& what, ColladaBody& body) const;
     bool readConstraint(const XMLNode& constraint, const ModelInstance& instance,
                         ColladaConstraint& out) const;
+    void readDrive(const XMLNode& constraint, const std::string& what, ColladaConstraint& out) const;
     bool attachedBody(const XMLNode& attachment, const ModelInstance& instance, const std::string& what,
                       std::size_t& index) const;
 
@@ -273,6 +274,7 @@ bool Reader::readConstraint(const XMLNode& constraint, const ModelInstance& inst
         throw ColladaError(what + " attaches a body to itself");
     out.frameA = gmtl::Matrix44f(ColladaDocument::readTransform(reference, what + " ref_attachment", true));
     out.frameB = gmtl::Matrix44f(ColladaDocument::readTransform(attachment, what + " attachment", true));
+    readDrive(constraint, what, out);
 
     const XMLNode* technique = constraint.getChild("technique_common");
     if (!technique)
@@ -324,6 +326,25 @@ bool Reader::readConstraint(const XMLNode& constraint, const ModelInstance& inst
     readSpring("linear", 1.0, out.linearStiffness, out.linearDamping, out.linearTarget);
     readSpring("angular", degreesToRadians, out.angularStiffness, out.angularDamping, out.angularTarget);
     return true;
+}
+
+// The vehicle's own drive strength, kept in the constraint's extra technique of our profile.
+void Reader::readDrive(const XMLNode& constraint, const std::string& what, ColladaConstraint& out) const
+{
+    for (int i = 0; i < constraint.getNumChildren(); ++i)
+    {
+        const XMLNode& extra = *constraint.getChild(i);
+        if (!extra.is("extra"))
+            continue;
+        for (int j = 0; j < extra.getNumChildren(); ++j)
+        {
+            const XMLNode& technique = *extra.getChild(j);
+            double impulse = 0.0;
+            if (technique.is("technique") && technique.getAttributeValue("profile") == "quorvis" &&
+                readNonNegative(technique, "max_motor_impulse", what + " extra", impulse))
+                out.motorImpulse = float(impulse);
+        }
+    }
 }
 } // namespace
 

@@ -57,6 +57,9 @@ struct ColladaConstraint
     /// A spring acts when its stiffness is above 0; angular target in radians.
     float linearStiffness = 0.0f, linearDamping = 0.0f, linearTarget = 0.0f;
     float angularStiffness = 0.0f, angularDamping = 0.0f, angularTarget = 0.0f;
+    /// The strength of a hinge's drive: its motor's maximum impulse per physics substep (N m s), from the
+    /// element "max_motor_impulse" of the constraint's technique of profile "quorvis"; 0 for no drive.
+    float motorImpulse = 0.0f;
 };
 
 struct ColladaScene

@@ -1,12 +1,13 @@
 // The recorder and player on loopback: timing, time-factor rewriting, filtering and damaged recordings.
 #include "dis/logger/DISLogger.h"
-#include "logging/testing/LogCapture.h"
 #include "dis/testsupport/UdpPeer.h"
+#include "logging/testing/LogCapture.h"
 #include "platform/pdu/PDU_Factory.h"
 #include "platform/pdu/Stop_Freeze_PDU.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -183,25 +184,33 @@ TEST_F(DISLoggerTest, TimeFactorScalesSpacingAndEntityStateRates)
     }
 }
 
+// Site and application numbers above 65535 go on the wire as their low 16 bits, and are filtered so.
 TEST_F(DISLoggerTest, OwnshipFilterDropsOnlyOurOwnEntityState)
 {
-    for (bool filter : {true, false})
+    const struct
     {
-        SCOPED_TRACE(filter);
-        DISLogger logger;
-        logger.setSubnet("127.0.0.1", receiver.port());
-        logger.setSideID(1);
-        logger.setApplicationID(2);
-        logger.setFilterRemoteOwnship(filter);
-        EXPECT_EQ(logger.isFilterRemoteOwnship(), filter);
-        logger.startPlayback(recording(
-            "ownship.log", {{0, entity(1, 2).Encode()}, {0, entity(1, 3).Encode()}, {0, stop(7).Encode()}}));
-        waitForEnd(logger);
-        const auto got = receiver.receiveAll(3, 300);
-        ASSERT_EQ(got.size(), filter ? 2u : 3u);
-        EXPECT_EQ(got.back().bytes, stop(7).Encode().GetBuffer());
-        EXPECT_EQ(got[filter ? 0 : 1].bytes, entity(1, 3).Encode().GetBuffer());
-    }
+        int site, application;
+    } stations[] = {{1, 2}, {65536 + 1, 65536 + 2}};
+    for (const auto& station : stations)
+        for (bool filter : {true, false})
+        {
+            SCOPED_TRACE(station.site);
+            SCOPED_TRACE(filter);
+            DISLogger logger;
+            logger.setSubnet("127.0.0.1", receiver.port());
+            logger.setSideID(station.site);
+            logger.setApplicationID(station.application);
+            logger.setFilterRemoteOwnship(filter);
+            EXPECT_EQ(logger.isFilterRemoteOwnship(), filter);
+            logger.startPlayback(
+                recording("ownship.log",
+                          {{0, entity(1, 2).Encode()}, {0, entity(1, 3).Encode()}, {0, stop(7).Encode()}}));
+            waitForEnd(logger);
+            const auto got = receiver.receiveAll(3, 300);
+            ASSERT_EQ(got.size(), filter ? 2u : 3u);
+            EXPECT_EQ(got.back().bytes, stop(7).Encode().GetBuffer());
+            EXPECT_EQ(got[filter ? 0 : 1].bytes, entity(1, 3).Encode().GetBuffer());
+        }
 }
 
 TEST_F(DISLoggerTest, PauseDelaysLaterEntries)
@@ -223,6 +232,44 @@ TEST_F(DISLoggerTest, PauseDelaysLaterEntries)
     EXPECT_GE(at, 400 - EARLY_MS);
     EXPECT_LE(at, 400 + 2 * LATE_MS);
     waitForEnd(logger);
+}
+
+// Lets a test add pause time without the paused flag: the playback clock then reads elapsed time that
+// goes backwards, as a step landing inside an unpause would.
+struct PauseClockLogger : DISLogger
+{
+    using DISLogger::updatePauseTime;
+};
+
+// Elapsed time that goes backwards counts as no time passed, and pausing and unpausing in a tight loop
+// while playing never counts a pause as playing time: the entries that are not yet due stay where they
+// are (a clock gone backwards in unsigned arithmetic sends every remaining entry at once).
+TEST_F(DISLoggerTest, PausesLandingBetweenStepsSendNoBurst)
+{
+    PauseClockLogger logger;
+    logger.setSubnet("127.0.0.1", receiver.port());
+    std::vector<std::pair<KUINT32, KDataStream>> entries;
+    for (KUINT32 i = 0; i < 10; ++i)
+        entries.emplace_back(i * 5000, stop(i).Encode());
+    logger.startPlayback(recording("toggle.log", entries));
+    Datagram first;
+    ASSERT_TRUE(receiver.receive(first, 1000));
+
+    logger.updatePauseTime(true);
+    std::this_thread::sleep_for(50ms);
+    logger.updatePauseTime(false);
+    EXPECT_TRUE(receiver.receiveAll(1, 200).empty()) << "the clock ran backwards";
+
+    const auto until = std::chrono::steady_clock::now() + 1000ms;
+    while (std::chrono::steady_clock::now() < until)
+    {
+        logger.pause();
+        std::this_thread::sleep_for(1ms);
+        logger.unpause();
+    }
+    EXPECT_TRUE(receiver.receiveAll(1, 200).empty()) << "an entry due seconds later went out";
+    EXPECT_LT(logger.getTimeSinceStart(), 3000u);
+    logger.stopPlayback();
 }
 
 // A logger left paused starts its next playback paused; once unpaused, that playback keeps its schedule
@@ -285,6 +332,39 @@ TEST_F(DISLoggerTest, RecordingKeepsReceivedBytesAndTheirTimes)
     EXPECT_EQ(s1.GetBuffer(), stop(2).Encode().GetBuffer());
     EXPECT_GE(t1 - t0, 55u);
     EXPECT_LE(t1 - t0, 60u + unsigned(LATE_MS));
+}
+
+// The host renews the record start while the receive thread records (a thread checker sees any unsafe
+// access); every recorded entry keeps its bytes.
+TEST_F(DISLoggerTest, RestartingARecordingWhileTheReceiveThreadRecordsIsSafe)
+{
+    const std::string path = file("restarted.log");
+    DISLogger logger;
+    logger.startRecording(path);
+    std::atomic<bool> done{false};
+    std::atomic<int> recorded{0};
+    std::thread receiveThread(
+        [&]
+        {
+            KDataStream s = stop(5).Encode();
+            while (!done)
+            {
+                logger.updateRecord(s, nullptr);
+                ++recorded;
+            }
+        });
+    for (int i = 0; i < 200 || recorded < 100; ++i)
+        logger.startRecording(path);
+    done = true;
+    receiveThread.join();
+    EXPECT_LT(logger.getRecordTime(), 60000u);
+    logger.stopRecording();
+    UTILS::DIS_Logger_Playback player(path, 0);
+    ASSERT_FALSE(player.EndOfLogReached());
+    KUINT32 t;
+    KDataStream back;
+    player.GetNextPDU(t, back);
+    EXPECT_EQ(back.GetBuffer(), stop(5).Encode().GetBuffer());
 }
 
 TEST_F(DISLoggerTest, StartingPlaybackSavesTheOpenRecording)

@@ -308,5 +308,81 @@ TEST(BulletColladaTest, TheTankTurretTurnsAboutZAndTheCannonRisesAboutX)
         << "the cannon stops at its upper limit";
 }
 
+// The tank's drives come from its file: untouched by anything else, its hinges' motors hold them at speed 0
+// with the file's strength, and the turret controller's per-frame call (a target speed of 17.5 rad/s at
+// half deflection, with the turret's angular damping at 0.5, and the bodies woken) turns the turret
+// in that sense. The test ground has no friction, so the hull takes the drive's reaction: it turns back
+// a little but stays level and in place.
+TEST(BulletColladaTest, TheTankTurretTurnsUnderItsControllerWithTheStrengthOfItsFile)
+{
+    FlatGround ground;
+    ASSERT_TRUE(ground.world);
+    ASSERT_EQ(ground.load(modelPath("Tank"), lifted(0.02)), dynamics::DynamicsWorld::MODEL_LOADED);
+    dynamics::DynamicsRevoluteJoint* turretHinge = ground.hinge("turretConstraint");
+    dynamics::DynamicsRevoluteJoint* cannonHinge = ground.hinge("cannonConstraint");
+    EXPECT_FLOAT_EQ(turretHinge->getMaxAngularMotorForce(), 10.0f);
+    EXPECT_EQ(turretHinge->getTargetAngularVelocity(), 0.0f);
+    EXPECT_FLOAT_EQ(cannonHinge->getMaxAngularMotorForce(), 30.0f);
+    ground.run(1.0f);
+    EXPECT_NEAR(turretHinge->getAngularPosition(), 0.0f, 0.01f) << "the drive holds the turret";
+    EXPECT_NEAR(cannonHinge->getAngularPosition(), 0.0f, 0.02f) << "the drive holds the cannon";
+
+    dynamics::DynamicsBody* hull = ground.owner->body("hull");
+    dynamics::DynamicsBody* turret = ground.owner->body("turret");
+    const gmtl::Vec3d hullAt = position(hull);
+    // The hinge angle wraps at half a turn: add up its steps.
+    double turned = 0.0;
+    for (int i = 0; i < 120; ++i)
+    {
+        turret->setDamping(0.0f, 0.5f);
+        turretHinge->setTargetAngularVelocity(17.5f);
+        turretHinge->activateBodies();
+        const double before = turretHinge->getAngularPosition();
+        ground.world->stepSimulation(frame);
+        turned += std::remainder(turretHinge->getAngularPosition() - before, 2.0 * 3.14159265358979323846);
+    }
+    EXPECT_GT(turned, 1.0);
+    EXPECT_GT(axis(turret, 2)[2], std::cos(1.0 * degree)) << "the turret stays upright";
+    EXPECT_GT(axis(hull, 2)[2], std::cos(1.0 * degree)) << "the hull stays level";
+    EXPECT_NEAR(position(hull)[0], hullAt[0], 0.05);
+    EXPECT_NEAR(position(hull)[1], hullAt[1], 0.05);
+}
+
+// Released as the rigid-body and joint components release them (joints, then bodies, nothing else), the
+// excavator leaves nothing behind: the bodies take the shapes made for them. The leak checker watches
+// this test's process; a second load into the same world finds everything as the first did.
+TEST(BulletColladaTest, TheExcavatorLoadsAgainAfterAReleaseOfItsBodiesAndJoints)
+{
+    FlatGround ground;
+    ASSERT_TRUE(ground.world);
+    for (int load = 0; load < 2; ++load)
+    {
+        SCOPED_TRACE(load);
+        ASSERT_EQ(ground.load(modelPath("Excavator"), lifted(0.02)), dynamics::DynamicsWorld::MODEL_LOADED);
+        EXPECT_EQ(ground.owner->body("bucket")->getShapeCount(), 6);
+        EXPECT_EQ(ground.world->getBodies().size(), 6u);
+        ground.run(0.1f);
+        ground.owner.reset();
+        EXPECT_EQ(ground.world->getBodies().size(), 1u) << "only the ground is left";
+        EXPECT_TRUE(ground.world->getJoints().empty());
+    }
+}
+
+// Loaded without a receiver, the excavator stays in the world, which takes it out and deletes it with
+// itself (the leak and address checkers watch this).
+TEST(BulletColladaTest, AModelLoadedWithoutAReceiverGoesWithTheWorld)
+{
+    std::unique_ptr<dynamics::DynamicsWorld> world(
+        DynamicsApiLoader::createDynamicsWorld("quorvis_dynamics_bullet", 0.0f, 0.0f, 0.0f));
+    ASSERT_TRUE(world);
+    ASSERT_EQ(world->loadModel(modelPath("Excavator"), lifted(1.0), nullptr),
+              dynamics::DynamicsWorld::MODEL_LOADED);
+    EXPECT_EQ(world->getBodies().size(), 5u);
+    EXPECT_EQ(world->getJoints().size(), 4u);
+    for (int i = 0; i < 30; ++i)
+        world->stepSimulation(frame);
+    world.reset();
+}
+
 } // namespace
 } // namespace quorvis::dynamics_utils::test

@@ -1,7 +1,6 @@
 #include "platform/collada/tests/ColladaTestSupport.h"
 
 #include "dynamics/DynamicsBody.h"
-#include "dynamics/DynamicsCollisionShape.h"
 #include "dynamics/DynamicsJoint.h"
 #include "dynamics/DynamicsWorld.h"
 #include "logging/Logger.h"
@@ -9,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -136,18 +134,11 @@ ModelOwner::~ModelOwner()
         world.removeJoint(j);
         world.deleteJoint(j);
     }
-    std::set<dynamics::DynamicsCollisionShape*> shapes;
     for (dynamics::DynamicsBody* b : bodies)
     {
-        std::vector<gmtl::Matrix44f> transforms;
-        std::vector<dynamics::DynamicsCollisionShape*> bodyShapes;
-        b->getShapes(transforms, bodyShapes);
-        shapes.insert(bodyShapes.begin(), bodyShapes.end());
         world.removeBody(b);
         world.deleteBody(b);
     }
-    for (dynamics::DynamicsCollisionShape* s : shapes)
-        delete s;
 }
 
 void ModelOwner::handleJoint(dynamics::DynamicsJoint* j)

@@ -81,6 +81,7 @@ struct Hinge
     int axis;
     bool free;
     double lower, upper; // degrees
+    double drive;        // maximum motor impulse, 0 for none
 };
 
 struct Description
@@ -119,6 +120,7 @@ std::map<std::string, Description> describe()
                 h.lower = std::stod(lower);
                 words >> h.upper;
             }
+            words >> h.drive;
             d.hinges[name] = h;
         }
     }
@@ -224,6 +226,7 @@ TEST(DemoModelsTest, ReaderFindsTheBodiesMassesShapesAndHingesTheGeneratorWrote)
             const ColladaJointPlan plan(constraint);
             EXPECT_EQ(plan.type, dynamics::DynamicsJointType::REVOLUTE);
             EXPECT_EQ(plan.freeAxis, hinge.axis);
+            EXPECT_FLOAT_EQ(constraint.motorImpulse, float(hinge.drive));
             const float lower = constraint.angularLower[unsigned(hinge.axis)];
             const float upper = constraint.angularUpper[unsigned(hinge.axis)];
             if (hinge.free)
