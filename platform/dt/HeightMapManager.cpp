@@ -26,7 +26,7 @@ namespace
 // Sliding reaches this many posts beyond the posts that changed in one call ...
 constexpr int64_t SLIDE_MARGIN = 24;
 // ... and makes at most this many transfers; what is left settles in the next calls.
-constexpr std::size_t SLIDE_TRANSFERS = 20000;
+constexpr std::size_t SLIDE_TRANSFERS = 10000;
 // A tool this close above a post (metres) counts as resting on it.
 constexpr double TOUCH_DISTANCE = 1.0e-6;
 

@@ -69,6 +69,7 @@ PostWorkspace::Post& PostWorkspace::post(int64_t i, int64_t j)
     p.height = at.page->getHeight(at.column, at.row);
     p.undisturbed = at.page->getUndisturbedHeights()(at.column, at.row);
     p.original = p.height;
+    p.loaded = at.page->getOriginalHeights()(at.column, at.row);
     order.emplace_back(i, j);
     return posts.emplace(key(i, j), p).first->second;
 }
@@ -253,26 +254,26 @@ PostWorkspace::slide(const std::vector<std::pair<int64_t, int64_t>>& seeds, int6
         enqueue(s.first, s.second, post(s.first, s.second));
 
     // Drop of the face that falls from post a along neighbour direction k: the posts down that way for as
-    // long as each step is steeper than a's soil stands.
+    // long as each step is steeper than a's soil stands. 0 for a face whose foot was not dug into.
     auto faceDrop = [&](int64_t ai, int64_t aj, unsigned k, double slope)
     {
         const double step = slope * distances[k];
-        double top = post(ai, aj).height;
-        double bottom = top;
+        const double top = post(ai, aj).height;
+        const Post* foot = &post(ai, aj);
         int64_t i = ai, j = aj;
         for (int n = 0; n < MAX_FACE_POSTS; ++n)
         {
             const int64_t ni = i + NEIGHBOURS[k][0], nj = j + NEIGHBOURS[k][1];
             if (!inside(ni, nj))
                 break;
-            const double next = post(ni, nj).height;
-            if (bottom - next <= step)
+            const Post& next = post(ni, nj);
+            if (foot->height - next.height <= step)
                 break;
-            bottom = next;
+            foot = &next;
             i = ni;
             j = nj;
         }
-        return top - bottom;
+        return foot->height < foot->loaded - MIN_TRANSFER ? top - foot->height : 0.0;
     };
 
     // Moves soil from a down to b until their slope is at a's repose slope, or a has no soil left that may

@@ -31,6 +31,8 @@ public:
         double height = 0.0;
         double undisturbed = 0.0;
         double original = 0.0;
+        /// Height as loaded: faces whose foot lies below it were exposed by digging.
+        double loaded = 0.0;
         double eroded = 0.0;
         bool locked = false;
         bool queued = false;
@@ -87,9 +89,10 @@ public:
     SoilAttributeSegment press(int64_t i, int64_t j, double metres);
     /// Lets soil slide from the seeds outward until no slope between neighbours (diagonals included)
     /// exceeds the repose slope of the soil that would slide. Loose soil slides; undisturbed soil too where
-    /// it stands in a face higher than its critical height. Locked posts neither give nor take. Works
-    /// within `margin` posts of the seeds' bounding box and at most `budget` transfers; posts left out of
-    /// balance are answered, to go on in a later call.
+    /// it stands in a face higher than its critical height whose foot digging has lowered below the loaded
+    /// terrain (the loaded terrain's own slopes are taken as they are). Locked posts neither give nor take.
+    /// Works within `margin` posts of the seeds' bounding box and at most `budget` transfers; posts left out
+    /// of balance are answered, to go on in a later call.
     std::vector<std::pair<int64_t, int64_t>> slide(const std::vector<std::pair<int64_t, int64_t>>& seeds,
                                                    int64_t margin, std::size_t budget);
     /// Writes the changed posts back and answers how many; with `reportToHooks` also tells the manager's

@@ -107,9 +107,29 @@ void SoilAttributeMap::importPduDataUnalignedCallback(const SoilAttributeMapUpda
                                 });
 }
 
+bool SoilAttributeMap::encodesAs(const SoilAttributePost& local, const SoilAttributePost& received) const
+{
+    if (local.getNumSegments() != received.getNumSegments())
+        return false;
+    for (unsigned s = 0; s < local.getNumSegments(); ++s)
+    {
+        const SoilAttributeSegment& a = local.getSegment(s);
+        const SoilAttributeSegment& b = received.getSegment(s);
+        if (std::lround(a.getLength() * 1000.0f) != std::lround(b.getLength() * 1000.0f))
+            return false;
+        for (uint8_t type : attributeTypes)
+            if (SoilAttributeCodec::encode(a, type) != SoilAttributeCodec::encode(b, type))
+                return false;
+    }
+    return true;
+}
+
 void SoilAttributeMap::importPduDataCallback(uint32_t column, uint32_t row, const SoilAttributePost& post)
 {
     SoilAttributePost& target = posts(column, row);
+    // A column the record carries as this page already holds it keeps its full precision.
+    if (encodesAs(target, post))
+        return;
     if (post.getNumSegments() <= maxSegments)
         target = post;
     else

@@ -2,6 +2,7 @@
 #include "platform/dt/tests/TerrainFixture.h"
 
 #include "platform/dt/DynamicTerrainXMLHandler.h"
+#include "platform/dt/SoilProfile.h"
 #include "xml_parser/XMLReader.h"
 
 #include <filesystem>
@@ -50,9 +51,13 @@ TEST_F(ConfigurationTest, AbsentSettingsKeepThePageGeometryThatFitsThePageRecord
 TEST_F(ConfigurationTest, TheSectionSetsGeometrySoilAndRole)
 {
     // 21 x 21 posts with 5 codes and 2 layers a post: soil records of 6,615 bytes.
+    SoilProfile::useBuiltIn();
     ASSERT_TRUE(read("<terrain simManager=\"true\"><grid pageBreadth=\"5\" postsPerPage=\"21\"/>"
-                     "<soilAttribution enabled=\"true\" profile=\"silt\" attributePairs=\"2\" "
+                     "<soilAttribution enabled=\"true\" profileFile=\"" +
+                     profileFile() +
+                     "\" profile=\"silt\" attributePairs=\"2\" "
                      "segmentsPerPost=\"2\"/></terrain>"));
+    EXPECT_NE(SoilProfile::find("sand"), nullptr) << "the profile file was read";
     for (const DynamicTerrainPageManager* m : {static_cast<DynamicTerrainPageManager*>(heights.get()),
                                                static_cast<DynamicTerrainPageManager*>(soil.get())})
     {

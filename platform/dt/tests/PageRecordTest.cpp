@@ -163,6 +163,38 @@ TEST_F(PageRecordTest, NeighboursTakeAReceivedBorderWithoutSendingItBack)
     EXPECT_TRUE(eastSoil->createPduData(17, 17, soilFlush, false));
 }
 
+TEST_F(PageRecordTest, ANewPageOnUntouchedGroundSendsNothing)
+{
+    // This station digs in the middle of page (0, 0) and sends it; the other station applies it.
+    soil->setAttributesEnabled(true);
+    const DynamicTerrainPageIndex dug(0, 0);
+    float amount = 0.0f;
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    heights->processGranularDisplacement(
+        0.016f, makeBox(gmtl::Vec3d(2.0, 2.0, hills(2.0, 2.0)), 0.5, 0.5, 0.3), down, nullptr, &amount);
+    heights->commit();
+    HeightMapPduData heightRecord;
+    SoilAttributeMapPduData soilRecord;
+    ASSERT_TRUE(heights->getHeightMap(dug)->createPduData(17, 17, heightRecord, false));
+    ASSERT_TRUE(soil->getSoilAttributeMap(dug)->createPduData(17, 17, soilRecord, false));
+    SoilAttributeMapManager other(nullptr);
+    other.setAttributesEnabled(true);
+    receiveSoil(other, soilRecord);
+
+    // Pages made beside it on untouched ground, on both stations, have nothing to send; no mark was cleared.
+    for (const DynamicTerrainPageIndex& fresh :
+         {DynamicTerrainPageIndex(1, 0), DynamicTerrainPageIndex(0, 1), DynamicTerrainPageIndex(1, 1)})
+    {
+        SCOPED_TRACE(std::to_string(fresh.x) + ", " + std::to_string(fresh.y));
+        HeightMapPduData h;
+        SoilAttributeMapPduData s;
+        EXPECT_FALSE(heights->getOrCreateHeightMap(fresh)->createPduData(17, 17, h, false));
+        EXPECT_FALSE(soil->getOrCreateSoilAttributeMap(fresh)->createPduData(17, 17, s, false));
+        EXPECT_FALSE(other.getOrCreateSoilAttributeMap(fresh)->createPduData(17, 17, s, false));
+    }
+    EXPECT_FALSE(soil->getSoilAttributeMap(dug)->createPduData(17, 17, soilRecord, false)) << "sent once";
+}
+
 TEST_F(PageRecordTest, RecordsThatDoNotAddUpAreRefusedWithAMessage)
 {
     struct Bad

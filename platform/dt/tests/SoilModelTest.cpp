@@ -4,6 +4,10 @@
 #include "platform/dt/SoilAttributeMap.h"
 #include "platform/dt/SoilProfile.h"
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
 namespace quorvis
 {
 namespace dt
@@ -89,6 +93,94 @@ TEST(SoilAttributePostTest, DiggingTakesTheTopLayersFirstAndKeepsTheBottom)
                 columnSolids * 1e-5);
     EXPECT_NEAR(column.getTotalLength(), 2.4f, 5e-3);
     EXPECT_NEAR(column.getLooseSoilLength(), 0.4f, 5e-3);
+}
+
+struct TableRow
+{
+    const char* profile;
+    float n, kc, kphi, c, phi; // Wong, Theory of Ground Vehicles, Table 2.3
+    float swell, repose, unitWeight;
+};
+
+TEST(SoilProfileFileTest, TheFileCarriesThePublishedTerrainValues)
+{
+    ASSERT_TRUE(SoilProfile::load(profileFile()));
+    const TableRow rows[] = {
+        {"default", 0.7f, 5.27f, 1515.04f, 1.72f, 29.0f, 0.25f, 35.0f, 19.0f}, // sandy loam, 15 % moisture
+        {"clay", 0.5f, 13.19f, 692.15f, 4.14f, 13.0f, 0.30f, 38.0f, 19.5f},    // clayey soil, 38 % moisture
+        {"sand", 1.1f, 0.99f, 1528.43f, 1.04f, 28.0f, 0.12f, 32.0f, 16.0f},    // dry sand
+        {"silt", 0.2f, 2.56f, 43.12f, 1.38f, 38.0f, 0.20f, 33.0f, 19.0f},      // sandy loam, 22 % moisture
+    };
+    ASSERT_EQ(SoilProfile::all().size(), 4u);
+    EXPECT_EQ(SoilProfile::all().front().getName(), "default");
+    for (const TableRow& row : rows)
+    {
+        SCOPED_TRACE(row.profile);
+        const SoilProfile* profile = SoilProfile::find(row.profile);
+        ASSERT_NE(profile, nullptr);
+        const SoilParameters& p = profile->getParameters();
+        EXPECT_FLOAT_EQ(p.sinkageExponent, row.n);
+        EXPECT_FLOAT_EQ(p.kc, row.kc);
+        EXPECT_FLOAT_EQ(p.kphi, row.kphi);
+        EXPECT_FLOAT_EQ(p.cohesion, row.c);
+        EXPECT_FLOAT_EQ(p.frictionAngle, row.phi);
+        EXPECT_FLOAT_EQ(p.swell, row.swell);
+        EXPECT_FLOAT_EQ(p.reposeAngle, row.repose);
+        EXPECT_NEAR(p.toolFrictionAngle, row.phi * 2.0f / 3.0f, 0.05f);
+        EXPECT_NEAR(p.adhesion, row.c / 2.0f, 0.005f);
+        EXPECT_GT(p.shearModulus, 0.005f);
+        EXPECT_LT(p.shearModulus, 0.03f);
+        // The bank top layer: as dense as its swell says, as heavy as the stated unit weight.
+        const SoilAttributeSegment& top = profile->getLayers().front();
+        SoilAttributeSegment dug = top;
+        dug.loosen();
+        EXPECT_NEAR(dug.getLength(), top.getLength() * (1.0f + row.swell), 1e-4);
+        EXPECT_NEAR(top.getBulkWetDensity() * 9.81f / 1000.0f, row.unitWeight, 0.05f * row.unitWeight);
+        EXPECT_FLOAT_EQ(top.getCohesion(), row.c);
+    }
+    // The built-in "default" is the file's.
+    SoilProfile::useBuiltIn();
+    const SoilParameters& builtIn = SoilProfile::all().front().getParameters();
+    EXPECT_FLOAT_EQ(builtIn.kphi, 1515.04f);
+    EXPECT_FLOAT_EQ(builtIn.unitWeight, 19.0f);
+    EXPECT_EQ(SoilProfile::all().front().getLayers().size(), 3u);
+}
+
+TEST(SoilProfileFileTest, AMissingOrMalformedFileGivesAnErrorAndTheBuiltInDefault)
+{
+    const std::string dir = ::testing::TempDir();
+    const std::pair<const char*, const char*> files[] = {
+        {"missing", nullptr},
+        {"not XML", "<soilProfiles><profile name=\"x\">"},
+        {"no default",
+         "<soilProfiles><profile name=\"sand\" unitWeight=\"16\" cohesion=\"1\" frictionAngle=\"28\" "
+         "toolFrictionAngle=\"18\" adhesion=\"0.5\" swell=\"0.1\" reposeAngle=\"32\" n=\"1.1\" kc=\"1\" "
+         "kphi=\"1500\" shearModulus=\"0.025\"><layer clay=\"0\" silt=\"0\" sand=\"1\" saturation=\"0\" "
+         "length=\"1\"/></profile></soilProfiles>"},
+        {"a value that is no number",
+         "<soilProfiles><profile name=\"default\" unitWeight=\"heavy\" cohesion=\"1\" frictionAngle=\"28\" "
+         "toolFrictionAngle=\"18\" adhesion=\"0.5\" swell=\"0.1\" reposeAngle=\"32\" n=\"1.1\" kc=\"1\" "
+         "kphi=\"1500\" shearModulus=\"0.025\"><layer clay=\"0\" silt=\"0\" sand=\"1\" saturation=\"0\" "
+         "length=\"1\"/></profile></soilProfiles>"},
+        {"a profile without layers", "<soilProfiles><profile name=\"default\"/></soilProfiles>"},
+    };
+    for (const auto& [name, text] : files)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(SoilProfile::load(profileFile()));
+        const std::string file =
+            dir + "/dt-profiles-" + std::to_string(std::hash<std::string>()(name)) + ".xml";
+        if (text)
+            std::ofstream(file) << text;
+        LogCapture log;
+        EXPECT_FALSE(SoilProfile::load(file));
+        EXPECT_TRUE(log.contains("Refusing soil profile file"));
+        EXPECT_TRUE(log.contains("using the built-in \"default\" profile"));
+        ASSERT_EQ(SoilProfile::all().size(), 1u);
+        EXPECT_EQ(SoilProfile::all().front().getName(), "default");
+        EXPECT_EQ(SoilProfile::find("sand"), nullptr);
+        std::remove(file.c_str());
+    }
 }
 
 class SoilOnTerrainTest : public TerrainTest

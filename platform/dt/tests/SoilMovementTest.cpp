@@ -387,3 +387,88 @@ TEST_F(SoilMovementTest, BorderPostsStayEqualInEveryPageThatHoldsThem)
 } // namespace test
 } // namespace dt
 } // namespace quorvis
+
+namespace quorvis
+{
+namespace dt
+{
+namespace test
+{
+namespace
+{
+
+TEST_F(SoilMovementTest, PushingAPostReachesEveryPageThatHoldsIt)
+{
+    HeightMap* a = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(0, 0));
+    const HeightMap* b = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(1, 0));
+    const HeightMap* c = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(0, 1));
+    const HeightMap* d = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(1, 1));
+    a->push(gmtl::Vec3f(4.0f, 4.0f, 0.0f), 0.3f); // the corner post all four pages share
+    a->push(gmtl::Vec3f(4.0f, 2.0f, 0.0f), -0.2f);
+    for (const HeightMap* page : {static_cast<const HeightMap*>(a), b, c, d})
+        EXPECT_FLOAT_EQ(page->getHeight(page == a || page == c ? 16 : 0, page == a || page == b ? 16 : 0),
+                        0.3f);
+    EXPECT_FLOAT_EQ(b->getHeight(0, 8), -0.2f);
+    EXPECT_FLOAT_EQ(b->getUndisturbedHeights()(0, 8), -0.2f);
+}
+
+TEST_F(SoilMovementTest, ARemovedPageIsNotBroughtBackBySoilLeftToSettle)
+{
+    // A dig in the middle of page (1, 1) leaves posts to settle; the page then leaves the grid.
+    float amount = 0.0f;
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    heights->processGranularDisplacement(0.016f, makeBox(gmtl::Vec3d(6.0, 6.0, 0.0), 0.5, 0.5, 0.3), down,
+                                         nullptr, &amount);
+    heights->pour(gmtl::Vec3d(6.0, 6.0, 0.0), 1.0, 0.5f);
+    const DynamicTerrainPageIndex dug(1, 1);
+    HeightMap* page = heights->removePage(dug);
+    ASSERT_NE(page, nullptr);
+    heights->processGranularDisplacement(0.016f, TerrainModifier(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(heights->getHeightMap(dug), nullptr);
+    heights->addHeightMap(dug, page); // the test's manager still owns it
+}
+
+/// Records the soil the erosion hook is handed.
+class ErodedSoilRecorder : public HeightMapManager
+{
+public:
+    using HeightMapManager::HeightMapManager;
+    void erodeToPostCallback(bool, bool, float delta, const SoilAttributeSegment& segment,
+                             const DynamicTerrainPagePost&, float) override
+    {
+        soil.push_back({delta, segment});
+    }
+    std::vector<std::pair<float, SoilAttributeSegment>> soil;
+};
+
+TEST_F(SoilMovementTest, TheErosionHookIsHandedTheSoilThatSlid)
+{
+    useGround<ErodedSoilRecorder>([](double, double) { return 0.0f; }, true);
+    auto* recorder = static_cast<ErodedSoilRecorder*>(heights.get());
+    soil->setCurrentSoilProfile("sand");
+    // A heap of clay poured on sand ground; a hole dug beside it, too shallow for the sand to fail, lets
+    // the clay slide.
+    soil->setPourClayPercentage(0.8f);
+    soil->setPourSiltPercentage(0.1f);
+    soil->setPourSandPercentage(0.1f);
+    heights->pour(gmtl::Vec3d(6.0, 6.0, 0.0), 1.0, 0.1f);
+    float amount = 0.0f;
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    heights->processGranularDisplacement(0.016f, makeBox(gmtl::Vec3d(6.75, 6.0, 0.0), 0.25, 0.5, 0.3), down,
+                                         nullptr, &amount);
+    recorder->soil.clear();
+    // The tool gone, the heap slides into the hole.
+    heights->processGranularDisplacement(0.016f, TerrainModifier(), nullptr, nullptr, nullptr);
+    ASSERT_FALSE(recorder->soil.empty());
+    for (const auto& [delta, segment] : recorder->soil)
+    {
+        ASSERT_TRUE(segment.valid());
+        EXPECT_NEAR(segment.getClayPercentage(), 0.8f, 1e-4) << "the poured clay, not the sand beneath";
+        EXPECT_GE(segment.getLength() + 1e-5f, delta) << "at least what the post lost in the end";
+    }
+}
+
+} // namespace
+} // namespace test
+} // namespace dt
+} // namespace quorvis
