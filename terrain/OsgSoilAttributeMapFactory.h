@@ -26,6 +26,8 @@ public:
                            const utility::Grid2d<dt::SoilAttributePost>& posts) override;
     /// Deletes a page of this factory; others go to the base factory.
     void releaseSoilAttributeMap(dt::SoilAttributeMap* page) override;
+    /// Pages made and not yet released.
+    std::size_t getNumPages() const { return pages.size(); }
 
 private:
     std::map<dt::SoilAttributeMap*, std::unique_ptr<OsgSoilAttributeMap>> pages;

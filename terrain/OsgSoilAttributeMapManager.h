@@ -76,6 +76,8 @@ public:
     /// The data model's add, then the page binds its textures when its height page is there.
     void addSoilAttributeMap(dt::SoilAttributeMap* page) override;
 
+    /// Makes and owns the pages.
+    const OsgSoilAttributeMapFactory& getSoilAttributeMapFactory() const { return *pageFactory; }
     /// Received soil pages waiting for the terrain to need them.
     virtual SoilAttributeMapCache& getPrefetchedSoilAttributeMapCache()
     {
