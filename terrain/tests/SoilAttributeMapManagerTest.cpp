@@ -4,6 +4,7 @@
 
 #include "logging/testing/LogCapture.h"
 #include "platform/dt/SoilProfile.h"
+#include "sceneutils/SimpleGeometryGenerator.h"
 #include "terrain/OsgSoilAttributeMap.h"
 #include "terrain/OsgSoilAttributeMapFactory.h"
 
@@ -263,6 +264,37 @@ TEST_F(SoilAttributeMapManagerTest, ReceivedRecordWhoseCountsDoNotMatchChangesNo
     soil->onSoilAttributeMapUpdate(pdu);
     EXPECT_EQ(log.messages("dt", logging::LEVEL_ERROR).size(), 1u);
     EXPECT_TRUE(page.getPost(3, 3).sameLayers(before));
+}
+
+// One line per layer of every post, from its bottom to its top under the height page's surface.
+TEST_F(SoilAttributeMapManagerTest, DebugGeometryDrawsEveryLayer)
+{
+    osg::ref_ptr<sceneutils::SimpleGeometryGenerator> generator = new sceneutils::SimpleGeometryGenerator;
+    soil->setDebugGeometry(generator);
+    const Index index(1, 1);
+    dt::SoilAttributeMap& page = *soil->getOrCreateSoilAttributeMap(index);
+    heightPage(index)->setHeight(0, 0, 2.0f, true, false, 0.0f);
+    setPost(page, 0, 0, {dt::SoilAttributeSegment::water(0.5f), layer(0.2f, 0.3f, 0.5f, 1.5f)});
+    std::size_t layers = 0;
+    for (const dt::SoilAttributePost& post : page.getPosts().getValues())
+        layers += post.getNumSegments();
+    soil->updateDebugGeometry();
+    soil->setDebugGeometry(nullptr);
+
+    auto* geode = dynamic_cast<osg::Geode*>(generator->getChild(0));
+    ASSERT_NE(geode, nullptr);
+    const auto* geometry = geode->getDrawable(0)->asGeometry();
+    const auto* vertices = dynamic_cast<const osg::Vec3Array*>(geometry->getVertexArray());
+    const auto* colours = dynamic_cast<const osg::Vec4Array*>(geometry->getColorArray());
+    ASSERT_EQ(vertices->size(), 2 * layers);
+    // Post (0, 0) comes first: the water from 1.5 to 2, then the soil from 0 to 1.5, at the page corner.
+    const osg::Vec3 corner(4.0f, 4.0f, 0.0f);
+    EXPECT_EQ((*vertices)[0], corner + osg::Vec3(0, 0, 1.5f));
+    EXPECT_EQ((*vertices)[1], corner + osg::Vec3(0, 0, 2.0f));
+    EXPECT_EQ((*vertices)[2], corner);
+    EXPECT_EQ((*colours)[0], osg::Vec4(0, 0, 1, 1)) << "water: no texture, all water";
+    const dt::SoilAttributeSegment& soilLayer = page.getPost(0, 0).getSegment(1);
+    EXPECT_EQ((*colours)[2], osg::Vec4(0.7f, 0.8f, soilLayer.getWaterVolumePercentage(), 1.0f));
 }
 
 TEST_F(SoilAttributeMapManagerTest, SamplerAnswersTheSoilCodeOfTheLoadedTerrain)
