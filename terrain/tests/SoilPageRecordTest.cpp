@@ -33,7 +33,7 @@ std::vector<std::unique_ptr<KDIS::PDU::Header>> readBack(const std::string& file
     KDIS::UTILS::DIS_Logger_Playback playback(file, 3000);
     while (!playback.EndOfLogReached())
     {
-        KDIS::KUINT32 time = 0;
+        KDIS::KUINT64 time = 0;
         KDIS::KDataStream stream;
         playback.GetNextPDU(time, stream);
         if (sizes)
