@@ -178,47 +178,26 @@ HeightMapManager::Location HeightMapManager::locate(int64_t i, int64_t j)
     return Location{getOrCreateHeightMap(post.index), post.column, post.row};
 }
 
-void HeightMapManager::writePost(const Location& primary, float height, float undisturbed)
+void HeightMapManager::writePost(const DynamicTerrainPagePost& primary, float height, float undisturbed)
 {
-    auto write = [&](HeightMap* page, uint32_t c, uint32_t r)
+    auto write = [&](const DynamicTerrainPageIndex& index, uint32_t c, uint32_t r)
     {
-        page->setHeight(c, r, height, true, false, 0.0f);
-        page->setUndisturbedHeight(c, r, undisturbed);
-    };
-    write(primary.page, primary.column, primary.row);
-    PageGrid::forEachOtherHolder(
-        DynamicTerrainPagePost(primary.page->getIndex(), primary.column, primary.row), gridDimensions[0] - 1,
-        gridDimensions[1] - 1,
-        [&](const DynamicTerrainPageIndex& index, uint32_t c, uint32_t r)
+        if (HeightMap* page = getHeightMap(index))
         {
-            if (HeightMap* other = getHeightMap(index))
-                write(other, c, r);
-        });
+            page->setHeight(c, r, height, true, false, 0.0f);
+            page->setUndisturbedHeight(c, r, undisturbed);
+        }
+    };
+    write(primary.index, primary.column, primary.row);
+    PageGrid::forEachOtherHolder(primary, gridDimensions[0] - 1, gridDimensions[1] - 1, write);
 }
 
 void HeightMapManager::shareBorderPost(const HeightMap& page, uint32_t column, uint32_t row)
 {
-    const float height = page.getHeight(column, row);
-    const float undisturbed = page.getUndisturbedHeights()(column, row);
-    for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx)
-        {
-            const uint32_t lastC = gridDimensions[0] - 1;
-            const uint32_t lastR = gridDimensions[1] - 1;
-            const bool holdsX = dx == 0 || (dx < 0 && column == 0) || (dx > 0 && column == lastC);
-            const bool holdsY = dy == 0 || (dy < 0 && row == 0) || (dy > 0 && row == lastR);
-            if ((dx == 0 && dy == 0) || !holdsX || !holdsY)
-                continue;
-            HeightMap* other =
-                getHeightMap(DynamicTerrainPageIndex(page.getIndex().x + dx, page.getIndex().y + dy));
-            if (!other || other->getNumColumns() != page.getNumColumns() ||
-                other->getNumRows() != page.getNumRows())
-                continue;
-            const uint32_t c = dx < 0 ? lastC : dx > 0 ? 0 : column;
-            const uint32_t r = dy < 0 ? lastR : dy > 0 ? 0 : row;
-            other->setHeight(c, r, height, true, false, 0.0f);
-            other->setUndisturbedHeight(c, r, undisturbed);
-        }
+    // The post as the grid knows it: on the page that holds it away from its east and north borders.
+    writePost(toPagePost(int64_t(page.getIndex().x) * (gridDimensions[0] - 1) + column,
+                         int64_t(page.getIndex().y) * (gridDimensions[1] - 1) + row),
+              page.getHeight(column, row), page.getUndisturbedHeights()(column, row));
 }
 
 float HeightMapManager::getPostHeight(int64_t i, int64_t j)

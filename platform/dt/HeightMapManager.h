@@ -22,13 +22,13 @@ namespace dt
 
 class HeightMap;
 class HeightMapFactory;
-class PostWorkspace;
 class HeightSampler;
+class PostWorkspace;
 class SoilAttributeMapManager;
 
-/// Soil moves as volume: every operation keeps the sum of post heights times the post area (plus what a
-/// tool holds, less what was poured in) unchanged, up to float rounding of the stored heights.
-/// Amounts of soil in a tool are in post-height units (volume / post area).
+/// Soil moves as mass: with soil attributes every operation keeps the solids and water of the soil it moves,
+/// and heights follow the soil's own volume (dug soil swells, pressed soil shrinks, by the phase
+/// relations). Amounts of soil in a tool are in post-height units of loose soil (volume / post area).
 ///
 /// Hooks for subclasses, and when the base calls them:
 /// - createHeightMap (virtual) whenever a page is first needed; the base samples, asks the factory,
@@ -77,11 +77,13 @@ public:
     /// Once per page changed by a displacement: the sum of |height change| of its posts (metres).
     virtual void applyHeightDisplacementCallback(float displacement, float unused, HeightMap* page);
     /// One step of granular soil movement. With a tool (triangles): the tool cuts the ground under it
-    /// down to its underside; with an open entrance and an amount the soil goes into the tool (*amount
-    /// grows, and the soil becomes the granular segment), otherwise it is pushed ahead along `direction`. An
+    /// down to its underside; with an open entrance and an amount the soil goes into the tool up to its
+    /// free capacity (*amount grows, and the soil joins the granular segment); the rest, and all of it
+    /// otherwise, is pushed ahead along `direction`. An
     /// upturned tool (entrance below its centre) spills up to SPILL_RATE * dt of its amount under the
     /// entrance. `surface`, when given, is the tool's soil surface, raised or lowered with the amount.
-    /// Loose soil then slides until no slope exceeds the angle of repose. Answers the new amount.
+    /// Soil then slides until no slope exceeds the repose angle of its soil (see PostWorkspace::slide),
+    /// within bounds per call; the rest settles in later calls. Answers the new amount.
     virtual float processGranularDisplacement(float dt, const TerrainModifier& modifier,
                                               const float direction[3],
                                               std::vector<utility::Triangle>* surface, float* amount);
@@ -102,9 +104,10 @@ public:
     HeightMap* getOrCreateHeightMap(const DynamicTerrainPageIndex& index);
     const std::map<DynamicTerrainPageIndex, HeightMap*>& getHeightMaps() const { return heightMaps; }
 
-    /// Presses the terrain under a placed modifier down to its underside. The pressed volume is lost in
-    /// the modifier's compaction share; the rest forms a berm around the tool unless the modifier removes
-    /// terrain. With testOnly nothing changes but the result is the same.
+    /// Presses the terrain under a placed modifier down to its underside. The modifier's compaction share
+    /// of the pressed soil is pressed into the ground beneath (top layers to compaction 1); the rest, and
+    /// what the ground cannot take, forms a loose berm of that soil around the tool unless the modifier
+    /// removes terrain. With testOnly nothing changes but the result is the same.
     TerrainModifiedResult pushDownTerrain(const TerrainModifier& modifier, bool testOnly = false);
     void pushDownTerrain(const TerrainModifier& modifier, TerrainModifiedResult& result,
                          bool testOnly = false);
@@ -144,8 +147,8 @@ protected:
     };
     /// Primary page (created when missing) and post of a global post.
     Location locate(int64_t i, int64_t j);
-    /// Writes a located global post into every existing page that holds it.
-    void writePost(const Location& primary, float height, float undisturbed);
+    /// Writes a post, given on its primary page (toPagePost), into every existing page that holds it.
+    void writePost(const DynamicTerrainPagePost& primary, float height, float undisturbed);
     /// Border posts shared with existing neighbours: the new page takes theirs, or with push gives its own.
     void stitchToNeighbors(HeightMap* page, bool push, float tolerance);
     SoilAttributeMapManager* soilManager() const;

@@ -44,19 +44,18 @@ PostWorkspace::PostWorkspace(HeightMapManager& manager)
 void PostWorkspace::knowSoil(int64_t i, int64_t j, Post& p)
 {
     p.soilKnown = true;
-    const SoilParameters* parameters = &terrain->getParameters();
+    const SoilProfile* profile = terrain;
     bool liquid = false;
     if (soil)
     {
         const SoilAttributeSegment top = soil->getTopSegment(i, j);
         liquid = top.isLiquid();
         if (top.valid() && !top.isWater())
-            parameters = &SoilProfile::forTexture(top.getClayPercentage(), top.getSiltPercentage(),
-                                                  top.getSandPercentage())
-                              .getParameters();
+            profile = &SoilProfile::forTexture(top.getClayPercentage(), top.getSiltPercentage(),
+                                               top.getSandPercentage());
     }
-    p.reposeSlope = liquid ? LIQUID_REPOSE_SLOPE : parameters->getReposeSlope();
-    p.criticalHeight = liquid ? 0.0 : parameters->getCriticalHeight();
+    p.reposeSlope = liquid ? LIQUID_REPOSE_SLOPE : profile->getReposeSlope();
+    p.criticalHeight = liquid ? 0.0 : profile->getCriticalHeight();
 }
 
 PostWorkspace::Post& PostWorkspace::post(int64_t i, int64_t j)
@@ -70,6 +69,13 @@ PostWorkspace::Post& PostWorkspace::post(int64_t i, int64_t j)
     p.undisturbed = at.page->getUndisturbedHeights()(at.column, at.row);
     p.original = p.height;
     p.loaded = at.page->getOriginalHeights()(at.column, at.row);
+    if (!soil)
+    {
+        // Heights alone: the terrain's soil everywhere.
+        p.soilKnown = true;
+        p.reposeSlope = terrain->getReposeSlope();
+        p.criticalHeight = terrain->getCriticalHeight();
+    }
     order.emplace_back(i, j);
     return posts.emplace(key(i, j), p).first->second;
 }
@@ -162,8 +168,10 @@ SoilAttributeSegment PostWorkspace::remove(int64_t i, int64_t j, double metres)
         return SoilAttributeSegment();
     p.height -= metres;
     p.undisturbed = std::min(p.undisturbed, p.height);
+    if (!soil)
+        return SoilAttributeSegment();
     p.soilKnown = false;
-    return soil ? soil->takeSoil(i, j, float(metres)) : SoilAttributeSegment();
+    return soil->takeSoil(i, j, float(metres));
 }
 
 double PostWorkspace::cut(int64_t i, int64_t j, double height, SoilAttributeSegment* taken)
@@ -187,10 +195,10 @@ double PostWorkspace::deposit(int64_t i, int64_t j, double metres, const SoilAtt
     if (metres <= 0.0)
         return 0.0;
     Post& p = post(i, j);
-    p.soilKnown = false;
     double rise = metres;
     if (soil)
     {
+        p.soilKnown = false;
         SoilAttributeSegment layer = material.valid() ? material : soil->getPourSegment(0.0f);
         layer.setLength(float(metres));
         rise = soil->putSoil(i, j, layer);
@@ -202,10 +210,10 @@ double PostWorkspace::deposit(int64_t i, int64_t j, double metres, const SoilAtt
 SoilAttributeSegment PostWorkspace::press(int64_t i, int64_t j, double metres)
 {
     Post& p = post(i, j);
-    p.soilKnown = false;
     SoilAttributeSegment squeezed;
     if (soil && metres > 0.0)
     {
+        p.soilKnown = false;
         const float left = soil->pressSoil(i, j, float(metres));
         p.height -= metres - left;
         squeezed = remove(i, j, left);
@@ -294,13 +302,15 @@ PostWorkspace::slide(const std::vector<std::pair<int64_t, int64_t>>& seeds, int6
         if (amount <= MIN_TRANSFER)
             return false;
         const double bank = std::max(0.0, amount - loose);
-        SoilAttributeSegment moved = remove(ai, aj, amount);
         a.eroded += amount;
         if (!soil)
         {
-            deposit(bi, bj, dugVolume(amount - bank, bank), moved);
+            a.height -= amount;
+            a.undisturbed = std::min(a.undisturbed, a.height);
+            b.height += dugVolume(amount - bank, bank);
             return true;
         }
+        SoilAttributeSegment moved = remove(ai, aj, amount);
         moved.loosen();
         a.slid.mixIn(moved);
         deposit(bi, bj, moved.getLength(), moved);
@@ -356,7 +366,8 @@ std::size_t PostWorkspace::flush(bool reportToHooks)
         const float storedUndisturbed = at.page->getUndisturbedHeights()(at.column, at.row);
         if (p.height == p.original && float(p.undisturbed) == storedUndisturbed)
             continue;
-        manager.writePost(at, float(p.height), float(p.undisturbed));
+        manager.writePost(DynamicTerrainPagePost(at.page->getIndex(), at.column, at.row), float(p.height),
+                          float(p.undisturbed));
         auto& moved = displacement[at.page->getIndex()];
         moved.first = at.page;
         moved.second += std::fabs(p.height - p.original);

@@ -28,7 +28,7 @@ class SoilAttributeSampler;
 class SoilAttributeMapManager : public DynamicTerrainPageManager
 {
 public:
-    /// Not owned; null means the built-in profiles only.
+    /// Not owned; null means a sampler of the profiles in use (SoilProfile::all).
     explicit SoilAttributeMapManager(SoilAttributeSampler* sampler);
     ~SoilAttributeMapManager() override;
 

@@ -124,7 +124,8 @@ float SoilParameters::getReposeSlope() const
 
 SoilProfile::SoilProfile(std::string profileName, const SoilParameters& soilParameters,
                          std::vector<SoilAttributeSegment> layersTopFirst)
-    : name(std::move(profileName)), parameters(soilParameters), layers(std::move(layersTopFirst))
+    : name(std::move(profileName)), parameters(soilParameters), layers(std::move(layersTopFirst)),
+      reposeSlope(parameters.getReposeSlope()), criticalHeight(parameters.getCriticalHeight())
 {
     for (SoilAttributeSegment& layer : layers)
         layer.setDegreeOfCompaction(getBankCompaction(layer.getClayPercentage()));

@@ -41,6 +41,9 @@ public:
 
     const std::string& getName() const { return name; }
     const SoilParameters& getParameters() const { return parameters; }
+    /// The parameters' repose slope and critical height, worked out once.
+    double getReposeSlope() const { return reposeSlope; }
+    double getCriticalHeight() const { return criticalHeight; }
     const std::vector<SoilAttributeSegment>& getLayers() const { return layers; }
     /// Degree of compaction of this profile's undisturbed soil of a clay share: where the porosity lies
     /// that loosening to compaction 0 grows by the swell.
@@ -67,6 +70,8 @@ private:
     std::string name;
     SoilParameters parameters;
     std::vector<SoilAttributeSegment> layers;
+    double reposeSlope;
+    double criticalHeight;
 };
 
 } // namespace dt
