@@ -2,7 +2,7 @@
 // reach the shader, and after clear a frame reads no soil texture at all.
 #include "terrain/tests/SoilPageFixture.h"
 
-#include "sceneutils/tests/FrameRenderer.h"
+#include "sceneutils/testing/FrameRenderer.h"
 #include "terrain/OsgSoilAttributeMap.h"
 
 #include <osg/Geometry>
@@ -17,7 +17,7 @@ namespace test
 namespace
 {
 
-using sceneutils::test::FrameRenderer;
+using sceneutils::testing::FrameRenderer;
 
 const char* const VERTEX = "void main() { gl_Position = ftransform(); gl_TexCoord[0] = gl_MultiTexCoord0; }";
 const char* const FRAGMENT = "uniform sampler2D SoilAttributeTex;\n"
