@@ -124,8 +124,8 @@ TEST_F(SoilAttributeMapManagerTest, PageAddedBeforeItsHeightPageBindsAtItsNextUp
     auto* page = dynamic_cast<OsgSoilAttributeMap*>(soil->getOrCreateSoilAttributeMap(index));
     ASSERT_NE(page, nullptr) << "the factory makes the terrain's pages";
     EXPECT_FALSE(page->getTexturesAssociated());
-    NodeHeightPage* height = heightPage(index);
-    EXPECT_EQ(height->getStateSet(), nullptr);
+    OsgHeightMap* height = heightPage(index);
+    EXPECT_EQ(height->getOrCreateStateSet()->getTextureAttribute(8, osg::StateAttribute::TEXTURE), nullptr);
 
     page->update();
     ASSERT_TRUE(page->getTexturesAssociated());
@@ -155,7 +155,7 @@ TEST_F(SoilAttributeMapManagerTest, RemoveAndClearDeleteThePagesAndClearDetaches
     const OsgSoilAttributeMapFactory& pages = soil->getSoilAttributeMapFactory();
     const std::size_t before = pages.getNumPages();
     const Index bound(0, 0), unbound(1, 0), removed(2, 0);
-    osg::ref_ptr<NodeHeightPage> height = heightPage(bound);
+    osg::ref_ptr<OsgHeightMap> height = heightPage(bound);
     for (const Index& index : {bound, unbound, removed})
         soil->getOrCreateSoilAttributeMap(index);
     EXPECT_EQ(pages.getNumPages(), before + 3);

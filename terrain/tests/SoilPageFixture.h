@@ -1,18 +1,13 @@
-// Shared set-up of the soil page tests: soil attributes on, height pages that are scene nodes (as the
-// drawn height pages are), and hand-made soil columns.
+// Shared set-up of the soil page tests: soil attributes on, the terrain's height pages, and hand-made soil
+// columns.
 #pragma once
 
-#include "platform/dt/HeightMap.h"
-#include "platform/dt/HeightMapFactory.h"
 #include "platform/dt/SoilAttributeMap.h"
+#include "terrain/OsgHeightMap.h"
 #include "terrain/OsgHeightMapManager.h"
 #include "terrain/OsgSoilAttributeMapManager.h"
 #include "terrain/SoilAttributeMapImage.h"
 #include "terrain/tests/TerrainFixture.h"
-
-#include <osg/Geode>
-
-#include <map>
 
 namespace quorvis
 {
@@ -20,34 +15,6 @@ namespace terrain
 {
 namespace test
 {
-
-/// A height page that carries a state set, like the drawn pages.
-class NodeHeightPage : public osg::Geode, public dt::HeightMap
-{
-public:
-    NodeHeightPage(const dt::DynamicTerrainPageIndex& index, float spacingX, float spacingY,
-                   const utility::Grid2d<float>& heights)
-        : dt::HeightMap(index, spacingX, spacingY, heights)
-    {
-    }
-};
-
-/// Makes NodeHeightPages and holds them while the height manager has them.
-class NodeHeightPageFactory : public dt::HeightMapFactory
-{
-public:
-    dt::HeightMap* createHeightMap(const dt::DynamicTerrainPageIndex& index, float spacingX, float spacingY,
-                                   const utility::Grid2d<float>& heights) override
-    {
-        osg::ref_ptr<NodeHeightPage> page = new NodeHeightPage(index, spacingX, spacingY, heights);
-        pages[page.get()] = page;
-        return page.get();
-    }
-    void releaseHeightMap(dt::HeightMap* page) override { pages.erase(page); }
-
-private:
-    std::map<dt::HeightMap*, osg::ref_ptr<NodeHeightPage>> pages;
-};
 
 class SoilPageTest : public TerrainTest
 {
@@ -58,21 +25,19 @@ protected:
         soil = terrain->getSoilAttributeMapManager();
         heights = terrain->getHeightMapManager();
         soil->setAttributesEnabled(true);
-        heights->setHeightMapFactory(&heightPages);
     }
     void TearDown() override
     {
         TerrainTest::TearDown();
-        heights->setHeightMapFactory(heights->getHeightMapGroup().get());
         soil->setAttributesEnabled(false);
         soil->setSoilDrawMode(SoilDrawMode::Regular);
         soil->setSqrtNumPagesPerImage(32);
     }
 
     /// The height page at the index, made when missing.
-    NodeHeightPage* heightPage(const dt::DynamicTerrainPageIndex& index)
+    OsgHeightMap* heightPage(const dt::DynamicTerrainPageIndex& index)
     {
-        return dynamic_cast<NodeHeightPage*>(heights->getOrCreateHeightMap(index));
+        return dynamic_cast<OsgHeightMap*>(heights->getOrCreateHeightMap(index));
     }
 
     /// The four bytes of post (c, r) of a page in an image.
@@ -86,7 +51,6 @@ protected:
 
     OsgSoilAttributeMapManager* soil = nullptr;
     OsgHeightMapManager* heights = nullptr;
-    NodeHeightPageFactory heightPages;
 };
 
 /// A soil layer of `length` metres.
