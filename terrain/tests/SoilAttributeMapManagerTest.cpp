@@ -7,6 +7,7 @@
 #include "sceneutils/SimpleGeometryGenerator.h"
 #include "terrain/OsgSoilAttributeMap.h"
 #include "terrain/OsgSoilAttributeMapFactory.h"
+#include "terrain/TextureUpdater.h"
 
 #include <osg/MatrixTransform>
 #include <osg/Texture2D>
@@ -148,6 +149,31 @@ TEST_F(SoilAttributeMapManagerTest, PageAddedBeforeItsHeightPageBindsAtItsNextUp
     soil->updateMaps();
     page->update();
     EXPECT_TRUE(soil->getPendingAttributeBlocks().empty());
+}
+
+// Soil moved on a page raises its flags; the height page's texture callback has the page repainted, and
+// the next update uploads the block once.
+TEST_F(SoilAttributeMapManagerTest, ChangedSoilReachesItsImageThroughTheHeightPage)
+{
+    const Index index(0, 0);
+    OsgHeightMap* height = heightPage(index);
+    soil->getOrCreateSoilAttributeMap(index);
+    soil->updateMaps();
+    SoilAttributeMapImage& image = *soil->getAttributeImage(index);
+    const uint8_t before = pixel(image, index, 3, 3)[3];
+
+    soil->putSoil(3, 3, dt::SoilAttributeSegment::water(0.5f));
+    const dt::SoilAttributeMap& page = *soil->getSoilAttributeMap(index);
+    ASSERT_TRUE(page.getAttributesChanged());
+    ASSERT_TRUE(page.getWaterChanged());
+    (*height->getTextureUpdater())(nullptr, nullptr);
+    EXPECT_FALSE(page.getAttributesChanged());
+    EXPECT_FALSE(page.getWaterChanged());
+    EXPECT_EQ(pixel(image, index, 3, 3)[3], 255) << "water on top, was " << int(before);
+    EXPECT_EQ(pixel(*soil->getWaterImage(index), index, 3, 3)[1], 63);
+    const unsigned uploads = image.getTexture()->getImage()->getModifiedCount();
+    soil->updateMaps();
+    EXPECT_GT(image.getTexture()->getImage()->getModifiedCount(), uploads);
 }
 
 TEST_F(SoilAttributeMapManagerTest, RemoveAndClearDeleteThePagesAndClearDetachesTheTextures)
