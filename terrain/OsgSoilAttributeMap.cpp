@@ -11,6 +11,7 @@
 #include "terrain/HeightMapGroup.h"
 #include "terrain/ImageUpdater.h"
 #include "terrain/OsgSoilAttributeMapManager.h"
+#include "terrain/PageRecords.h"
 #include "terrain/SoilAttributeMapImage.h"
 
 #include <osg/Node>
@@ -37,11 +38,6 @@ OsgSoilAttributeMapManager* soilManager()
 osg::Vec3 toOsg(const gmtl::Vec3d& v)
 {
     return osg::Vec3(float(v[0]), float(v[1]), float(v[2]));
-}
-
-KDIS::DATA_TYPE::Vector toPduVector(const gmtl::Vec3d& v)
-{
-    return KDIS::DATA_TYPE::Vector(float(v[0]), float(v[1]), float(v[2]));
 }
 
 } // namespace
@@ -165,33 +161,9 @@ void OsgSoilAttributeMap::makeDebugGeometry(sceneutils::SimpleGeometryGenerator&
 
 void OsgSoilAttributeMap::serialize(KDIS::UTILS::DIS_Logger_Record& record) const
 {
-    dt::DynamicTerrainManager* terrain = dt::DynamicTerrainManager::instance();
-    const std::array<uint32_t, 2> maxGrid = terrain->getMaxGridDim();
-    dt::SoilAttributeMapPduData data;
-    if (!createPduData(maxGrid[0], maxGrid[1], data, true))
-        return;
-    const gmtl::Vec3d origin = terrain->convertTerrainLocalToGcc(data.southWestCorner);
-    const gmtl::Vec3d northWest =
-        terrain->convertTerrainLocalToGcc(data.southWestCorner + data.northWestVector) - origin;
-    const gmtl::Vec3d southEast =
-        terrain->convertTerrainLocalToGcc(data.southWestCorner + data.southEastVector) - origin;
-
     KDIS::PDU::Soil_Attribute_Map_PDU pdu;
-    pdu.SetPduNumber(0);
-    pdu.SetPduTotal(1);
-    pdu.SetNumberOfRows(KDIS::KUINT16(getNumRows()));
-    pdu.SetNumberOfCols(KDIS::KUINT16(getNumColumns()));
-    pdu.SetNumberOfPoints(KDIS::KUINT16(getNumColumns() * getNumRows()));
-    pdu.SetNumAttributes(data.numAttributes);
-    pdu.SetMaxSegmentMass(data.maxSegmentMass);
-    pdu.SetMaxSegmentLength(data.maxSegmentLength);
-    pdu.SetSouthWestCorner(KDIS::DATA_TYPE::WorldCoordinates(origin[0], origin[1], origin[2]));
-    pdu.SetNorthWestVector(toPduVector(northWest));
-    pdu.SetSouthEastVector(toPduVector(southEast));
-    pdu.SetNumSegments(data.numSegments);
-    pdu.SetSegmentLengths(data.segmentLengths);
-    pdu.SetAttributeValues(data.attributeValues);
-    pdu.SetAttributeTypes(data.attributeTypes);
+    if (!makeSoilPagePdu(*this, pdu))
+        return;
     try
     {
         record.Record(0, pdu.Encode());

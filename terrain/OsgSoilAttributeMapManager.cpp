@@ -7,6 +7,7 @@
 #include "sceneutils/SimpleGeometryGenerator.h"
 #include "terrain/OsgSoilAttributeMap.h"
 #include "terrain/OsgSoilAttributeMapFactory.h"
+#include "terrain/PageRecords.h"
 #include "terrain/SoilAttributeMapImage.h"
 #include "terrain/TerrainManager.h"
 
@@ -167,13 +168,7 @@ void OsgSoilAttributeMapManager::setSqrtNumPagesPerImage(unsigned pages)
 
 void OsgSoilAttributeMapManager::onSoilAttributeMapUpdate(const KDIS::PDU::Soil_Attribute_Map_PDU& pdu)
 {
-    const KDIS::DATA_TYPE::WorldCoordinates& corner = pdu.GetSouthWestCorner();
-    onSoilAttributeMapUpdate(pdu.GetNumberOfCols(), pdu.GetNumberOfRows(),
-                             gmtl::Vec3d(corner.GetX(), corner.GetY(), corner.GetZ()),
-                             widen(pdu.GetNorthWestVector()), widen(pdu.GetSouthEastVector()),
-                             pdu.GetNumAttributes(), pdu.GetMaxSegmentMass(), pdu.GetMaxSegmentLength(),
-                             pdu.GetNumSegments(), pdu.GetSegmentLengths(), pdu.GetAttributeValues(),
-                             pdu.GetAttributeTypes());
+    applySoilPagePdu(*this, pdu);
 }
 
 OsgSoilAttributeMapManager::BlockIndex
