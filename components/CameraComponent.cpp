@@ -103,9 +103,14 @@ CameraComponent& CameraComponent::operator=(const CameraComponent& other)
 
 CameraComponent::~CameraComponent()
 {
-    // At host shut-down the core may be gone already: nothing to give back then.
-    if (enabled && application::Application::existing())
-        disable();
+    if (enabled)
+    {
+        // At host shut-down the core may be gone already: nothing to give back then.
+        if (application::Application::existing())
+            disable();
+        else
+            useCameraAttachment = false;
+    }
     releaseNumber();
 }
 
@@ -124,6 +129,8 @@ void CameraComponent::releaseNumber()
         liveNumbers.erase(held);
     if (currentIndex == cameraIndex && !liveNumbers.count(cameraIndex))
         advanceFrom(cameraIndex);
+    if (liveNumbers.empty())
+        useCameraAttachment = false;
 }
 
 bool CameraComponent::advanceFrom(int number)
