@@ -5,8 +5,6 @@
 
 #include <osg/Camera>
 
-#include <cstdlib>
-
 namespace quorvis
 {
 namespace components::testing
@@ -29,8 +27,6 @@ struct ReadBack : public osg::Camera::DrawCallback
 
 ViewPictures* ViewPictures::shared()
 {
-    if (!std::getenv("DISPLAY"))
-        return nullptr;
     // As large as the core's window, so that its whole viewport is drawn.
     static ViewPictures* const pictures = new ViewPictures(1024, 768);
     return pictures->window ? pictures : nullptr;

@@ -15,7 +15,7 @@ class ViewPictures
 {
 public:
     // The one window of the test program, made on first use and never closed: closing the context unloads
-    // the GL driver, whose allocations then show up as leaks. Null without an X display.
+    // the GL driver, whose allocations then show up as leaks. Null when no window can be made (no X display).
     static ViewPictures* shared();
 
     // One frame of the core's viewer (Application::instance()), then agent::Input::update(); answers the

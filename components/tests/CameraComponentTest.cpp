@@ -2,10 +2,12 @@
 // perspective, setters, listeners and cameras that go away.
 #include "components/tests/CameraTestSupport.h"
 
+#include "components/testing/VehicleScene.h"
 #include "logging/testing/LogCapture.h"
 
 #include <atomic>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <thread>
@@ -127,6 +129,31 @@ TEST_F(CameraSwitching, AStartOnCameraTakesTheViewWithoutAPress)
     app->getAgentNode()->addChild(agent.release());
     run({{"", "S"}});
     EXPECT_EQ(listener.told, std::vector<std::string>{"+S"});
+}
+
+// The excavator's agent file puts a camera on the cab and a chase camera on the hull.
+TEST_F(CameraSwitching, TheExcavatorHasACabCameraAndAHullChaseCamera)
+{
+    agent::AgentNode* vehicle = app->getAgentNode()->addChild("VehicleAgent");
+    agent::AgentNode* cab = vehicle->addChild("cab");
+    agent::AgentNode* hull = vehicle->addChild("hull");
+    std::ifstream file(testing::VehicleScene::demoModelsFolder() + "Excavator/agent.xml");
+    ASSERT_TRUE(file);
+    vehicle->modifyWithXml(file);
+
+    auto* chase = dynamic_cast<CameraFollowComponent*>(hull->getComponent("hullChaseCamera"));
+    ASSERT_NE(chase, nullptr);
+    cameras["cab"] = dynamic_cast<CameraComponent*>(cab->getComponent("cabCamera"));
+    ASSERT_NE(cameras["cab"], nullptr);
+    run({{"camera_attachment", "cab"}});
+    osg::Vec3d eye, centre, up;
+    frame();
+    app->getViewer()->getCamera()->getViewMatrixAsLookAt(eye, centre, up);
+    EXPECT_NEAR((eye - osg::Vec3d(-0.6, 1.7, 0.9)).length(), 0.0, 1e-6) << "at the front of the cab";
+    EXPECT_GT((centre - eye).y(), 0.9) << "looking ahead";
+    EXPECT_LT((centre - eye).z(), 0.0) << "a little down";
+    frame("3");
+    EXPECT_EQ(inView(), chase->getCameraManipulator()) << "the hull chase, after the cab camera gave back";
 }
 
 // With both components on "3", what each order of UPDATE leaves in the view.

@@ -8,6 +8,7 @@
 #include <osg/Geode>
 #include <osg/ShapeDrawable>
 
+#include <cstdlib>
 #include <memory>
 
 namespace quorvis::components::test
@@ -36,9 +37,10 @@ class CameraPictures : public CameraTest
 protected:
     void SetUp() override
     {
-        pictures = ViewPictures::shared();
-        if (!pictures)
+        if (!std::getenv("DISPLAY"))
             GTEST_SKIP() << "needs an X display";
+        pictures = ViewPictures::shared();
+        ASSERT_NE(pictures, nullptr) << "no window on the display";
         CameraTest::SetUp();
         const osg::Vec3 at(vehiclePosition);
         app->getSceneData()->addChild(
