@@ -13,6 +13,8 @@ set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
 set(CMAKE_INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
 
 set(QUORVIS_ROOT "${CMAKE_SOURCE_DIR}")
+# The application root the host runs in, assembled by assets/CMakeLists.txt.
+set(QUORVIS_RUN_ROOT "${CMAKE_BINARY_DIR}/root")
 set(QUORVIS_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/scripts/sanitizers")
 
 # Flags shared by all of our own targets.
@@ -82,14 +84,28 @@ set(QUORVIS_TEST_ENV
   "QUORVIS_BIN_DIR=${QUORVIS_OUTPUT_DIR}"
 )
 
-# quorvis_add_test(<name> SOURCES ... LINKS ... [ENV ...] [TIMEOUT s] [NO_GTEST_MAIN] [TSAN])
-# A GoogleTest program, run as one CTest test labelled with its top-level folder; TSAN adds it to the
-# tests checked for races.
+# Runs a command on an X server of its own.
+set(QUORVIS_XVFB_RUNNER "${CMAKE_SOURCE_DIR}/cmake/run-with-xvfb.sh")
+
+function(_quorvis_test_properties name timeout labels env)
+  _quorvis_top_folder(label)
+  if(NOT timeout)
+    set(timeout 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${label};${labels}"
+    TIMEOUT ${timeout}
+    ENVIRONMENT "${QUORVIS_TEST_ENV};${env}")
+endfunction()
+
+# quorvis_add_test(<name> SOURCES ... LINKS ... [ENV ...] [TIMEOUT s] [NO_GTEST_MAIN] [XVFB] [TSAN])
+# A GoogleTest program, run as one CTest test labelled with its top-level folder. XVFB runs it on an X
+# server of its own (GUI tests); TSAN adds it to the tests checked for races.
 function(quorvis_add_test name)
   if(NOT QUORVIS_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NO_GTEST_MAIN;TSAN" "TIMEOUT" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_GTEST_MAIN;XVFB;TSAN" "TIMEOUT" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_NO_GTEST_MAIN)
     target_link_libraries(${name} PRIVATE quorvis_build_flags GTest::gtest GTest::gmock ${ARG_LINKS})
@@ -97,19 +113,46 @@ function(quorvis_add_test name)
     target_link_libraries(${name} PRIVATE quorvis_build_flags GTest::gtest_main GTest::gmock ${ARG_LINKS})
   endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${QUORVIS_OUTPUT_DIR}/tests")
-  add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-  _quorvis_top_folder(label)
+  if(ARG_XVFB)
+    add_test(NAME ${name} COMMAND "${QUORVIS_XVFB_RUNNER}" $<TARGET_FILE:${name}>
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  else()
+    add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
   if(ARG_TSAN)
     list(APPEND ARG_LABELS tsan)
     add_dependencies(quorvis_tsan_tests ${name})
   endif()
-  if(NOT ARG_TIMEOUT)
-    set(ARG_TIMEOUT 300)
+  _quorvis_test_properties(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}" "${ARG_ENV}")
+endfunction()
+
+# quorvis_add_command_test(<name> COMMAND ... [WORKING_DIRECTORY dir] [ENV ...] [TIMEOUT s]
+#                          [FAIL_REGULAR_EXPRESSION re] [WILL_FAIL] [XVFB])
+# Runs a program of the build (or any command) as a CTest test with the sanitizer environment, labelled
+# with its top-level folder. Without XVFB the test sees no X display at all.
+function(quorvis_add_command_test name)
+  if(NOT QUORVIS_BUILD_TESTS)
+    return()
   endif()
-  set_tests_properties(${name} PROPERTIES
-    LABELS "${label};${ARG_LABELS}"
-    TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "${QUORVIS_TEST_ENV};${ARG_ENV}")
+  cmake_parse_arguments(ARG "WILL_FAIL;XVFB" "TIMEOUT;WORKING_DIRECTORY;FAIL_REGULAR_EXPRESSION"
+    "COMMAND;ENV;LABELS" ${ARGN})
+  if(NOT ARG_WORKING_DIRECTORY)
+    set(ARG_WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  if(ARG_XVFB)
+    list(PREPEND ARG_COMMAND "${QUORVIS_XVFB_RUNNER}")
+  endif()
+  add_test(NAME ${name} COMMAND ${ARG_COMMAND} WORKING_DIRECTORY "${ARG_WORKING_DIRECTORY}")
+  _quorvis_test_properties(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}" "${ARG_ENV}")
+  if(NOT ARG_XVFB)
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+  endif()
+  if(ARG_FAIL_REGULAR_EXPRESSION)
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "${ARG_FAIL_REGULAR_EXPRESSION}")
+  endif()
+  if(ARG_WILL_FAIL)
+    set_tests_properties(${name} PROPERTIES WILL_FAIL TRUE)
+  endif()
 endfunction()
 
 # quorvis_add_benchmark(<name> SOURCES ... LINKS ...): a Google Benchmark program in bench/.

@@ -34,7 +34,8 @@ class BulletDynamicsUserControlledBody;
 class MyCollisionDispatcher;
 
 /// Inside Bullet every position is a float relative to the origin ("world-local"). Bodies and joints made
-/// by this world are owned by their callers; the world keeps track of them so that deleting one that is
+/// by this world are owned by their callers, except those of a model loaded without a receiver, which the
+/// world deletes first when it goes; the world keeps track of the others so that deleting one that is
 /// still registered takes it out first, and so that they are detached when the world goes first.
 class BulletDynamicsWorld : public dynamics::DynamicsWorld
 {

@@ -34,6 +34,7 @@ public:
     void setSubnet(const std::string& subnet, int port);
     void setSideID(int id) { siteID = id; }
     void setApplicationID(int id) { applicationID = id; }
+    // Kept for the station's identity only: recording and playback take PDUs of every exercise.
     void setExerciseID(int id) { exerciseID = id; }
     // Playback drops the Entity State PDUs of this station's own entity when set.
     void setFilterRemoteOwnship(bool filter) { filterRemoteOwnship = filter; }
@@ -95,7 +96,7 @@ private:
     std::unique_ptr<KDIS::UTILS::DIS_Logger_Record> recorder;
     std::unique_ptr<KDIS::UTILS::DIS_Logger_Playback> player;
     std::atomic<unsigned int> startTime{0};
-    unsigned int nextTimeStamp = 0;
+    KDIS::KUINT64 nextTimeStamp = 0;
     KDIS::KDataStream stream{KDIS::Big_Endian};
     // A double, so that factors below 1 still advance the clock in sub-millisecond steps.
     std::atomic<double> timeSinceStart{0.0};

@@ -101,7 +101,7 @@ TEST_F(DisEndpoint, QueuesOnlyTheTypesHandlersAskedFor)
     EXPECT_EQ(dis->takeQueuedEntityStatePDUs().size(), 1u);
 }
 
-TEST_F(DisEndpoint, TakingHandsOutLeftoversFirstAndKillFreesWhatIsLeft)
+TEST_F(DisEndpoint, TakingHandsOutWhatIsQueuedAndKillFreesWhatIsLeft)
 {
     FakeHandler handler({1, 14});
     dis->registerPduHandler(&handler);
@@ -126,6 +126,43 @@ public:
     using DISInterface::pduFrontQueue;
     using DISInterface::swapQueues;
 };
+
+// What a consumer left in the front queues goes out before what the back queues gathered since, each
+// in its own order.
+TEST(DisQueues, TakingHandsOutFrontLeftoversBeforeTheBackQueue)
+{
+    SwapProbe probe;
+    for (KDIS::KUINT32 id : {1u, 2u})
+    {
+        auto pdu = std::make_unique<KDIS::PDU::Stop_Freeze_PDU>();
+        pdu->SetRequestID(id);
+        probe.pduFrontQueue->push_back(std::move(pdu));
+        auto state = std::make_unique<KDIS::PDU::Entity_State_PDU>();
+        state->SetEntityIdentifier(KDIS::DATA_TYPE::EntityIdentifier(1, 1, KDIS::KUINT16(id)));
+        probe.entityStateFrontQueue->push_back(std::move(state));
+    }
+    for (KDIS::KUINT32 id : {3u, 4u})
+    {
+        auto pdu = std::make_unique<KDIS::PDU::Stop_Freeze_PDU>();
+        pdu->SetRequestID(id);
+        probe.pduBackQueue->push_back(std::move(pdu));
+        auto state = std::make_unique<KDIS::PDU::Entity_State_PDU>();
+        state->SetEntityIdentifier(KDIS::DATA_TYPE::EntityIdentifier(1, 1, KDIS::KUINT16(id)));
+        probe.entityStateBackQueue->push_back(std::move(state));
+    }
+    std::vector<KDIS::KUINT32> order;
+    for (const auto& pdu : probe.takeQueuedPDUs())
+        order.push_back(static_cast<KDIS::PDU::Stop_Freeze_PDU&>(*pdu).GetRequestID());
+    EXPECT_EQ(order, (std::vector<KDIS::KUINT32>{1, 2, 3, 4}));
+    order.clear();
+    for (const auto& state : probe.takeQueuedEntityStatePDUs())
+        order.push_back(state->GetEntityIdentifier().GetEntityID());
+    EXPECT_EQ(order, (std::vector<KDIS::KUINT32>{1, 2, 3, 4}));
+    for (const auto* queue : {probe.pduFrontQueue.get(), probe.pduBackQueue.get()})
+        EXPECT_TRUE(queue->empty());
+    EXPECT_TRUE(probe.entityStateFrontQueue->empty());
+    EXPECT_TRUE(probe.entityStateBackQueue->empty());
+}
 
 TEST(DisQueues, SwapExchangesBackAndFront)
 {
@@ -217,7 +254,7 @@ TEST_F(DisEndpoint, ReceivedPDUsAreRecordedWhileARecordingIsOpen)
     dis->run(true);
     dis->getDISLogger()->stopRecording();
     KDIS::UTILS::DIS_Logger_Playback player(file, 0);
-    KDIS::KUINT32 t;
+    KDIS::KUINT64 t;
     KDIS::KDataStream a, b;
     player.GetNextPDU(t, a);
     player.GetNextPDU(t, b);

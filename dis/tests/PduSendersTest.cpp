@@ -432,7 +432,9 @@ TEST_F(PduSenders, TsharkReadsTheRealWorldTimeAsTheClock)
         const double pastHour = std::fmod(realWorld, 3600.0);
         EXPECT_LT(std::min(std::abs(pastHour - header), 3600.0 - std::abs(pastHour - header)), 0.01);
         if (i == 0)
+        {
             EXPECT_NEAR(std::stod(clocks[1]), 18000.006, 1e-6);
+        }
     }
 }
 

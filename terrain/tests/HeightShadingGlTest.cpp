@@ -2,7 +2,7 @@
 // with every uniform active, and compose as the terrain's stencil passes intend: the loaded terrain where
 // nothing changed, the deformed page where it did.
 #include "platform/dt/tests/BoxTool.h"
-#include "sceneutils/tests/FrameRenderer.h"
+#include "sceneutils/testing/FrameRenderer.h"
 #include "terrain/HeightMapGroup.h"
 #include "terrain/tests/HeightFixture.h"
 
@@ -27,7 +27,7 @@ namespace test
 namespace
 {
 
-using sceneutils::test::FrameRenderer;
+using sceneutils::testing::FrameRenderer;
 
 const std::string SHADERS =
     std::string(std::getenv("QUORVIS_SOURCE_DIR") ? std::getenv("QUORVIS_SOURCE_DIR") : ".") +

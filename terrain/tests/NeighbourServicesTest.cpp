@@ -2,7 +2,9 @@
 // terrain uses, called as the terrain calls them: a signature that drifts fails to compile here.
 #include "agent/AgentFactory.h"
 #include "agent/AgentNode.h"
+#include "agent/Input.h"
 #include "agent/RigidBodyComponent.h"
+#include "agent/VirtualInput.h"
 #include "dis/DISInterface.h"
 #include "dis/DISThread.h"
 #include "dynamics/DynamicsBody.h"
@@ -12,6 +14,7 @@
 #include "dynamics/DynamicsWorld.h"
 #include "logging/LogListener.h"
 #include "logging/Logger.h"
+#include "logging/testing/LogCapture.h"
 #include "platform/dynamics_utils/DynamicsApiLoader.h"
 #include "platform/pdu/DIS_Logger_Playback.h"
 #include "platform/pdu/DIS_Logger_Record.h"
@@ -123,6 +126,28 @@ TEST(NeighbourServicesTest, Foundation)
     EXPECT_EQ(root->getAttributeValue("name"), "t");
     EXPECT_NE(root->getChild("files", true), nullptr);
     EXPECT_EQ(root->getNumChildren(), 1);
+
+    // The terrain's configuration tree: built, written and read back.
+    xml_parser::XMLNode written("terrain", nullptr);
+    written.setAttribute("name", "demo");
+    written.addChild("files")->addChild(new xml_parser::XMLNode("file", nullptr))->setValue("a.osgb");
+    std::ostringstream xml;
+    written.asXML(xml, 0);
+    std::istringstream reread(xml.str());
+    xml_parser::XMLNodeCreator rereader;
+    ASSERT_TRUE(rereader.parse(reread));
+    std::unique_ptr<xml_parser::XMLNode> copy(rereader.getRoot());
+    std::string name;
+    EXPECT_TRUE(copy->getAttributeValueString("name", name));
+    EXPECT_EQ(name, "demo");
+    EXPECT_EQ(copy->getChild(0)->getChild("file", true)->getValue(), "a.osgb");
+    EXPECT_FALSE(copy->getAttributeValueString("missing", name));
+
+    // Reconfiguring the facade reaches its listeners.
+    logging::testing::LogCapture capture({"terrain"});
+    std::istringstream properties("log4cpp.rootCategory=WARN\n");
+    logger->refreshProperties(properties);
+    EXPECT_TRUE(logger->isEnabled(logger->getCategory("terrain", true), logging::LEVEL_WARN));
 }
 
 TEST(NeighbourServicesTest, SceneUtilities)
@@ -197,8 +222,25 @@ TEST(NeighbourServicesTest, AgentsAndPhysics)
     ASSERT_NE(clump, nullptr);
     clump->setPosition(gmtl::Vec3d(0, 0, 1));
     clump->setVelocity(gmtl::Vec3f(0, 0, 0));
+    clump->setRotation(gmtl::Quatd());
+    clump->setAngularVelocity(gmtl::Vec3f(0, 0, 1));
+    clump->setFriction(0.5f);
+    clump->setRestitution(0.1f);
+    clump->setDamping(0.2f, 0.3f);
+    clump->setGravity(world->getGravity());
+    clump->setEnableDeactivation(false);
+    EXPECT_FLOAT_EQ(clump->getMass(), 0.1f);
     clump->activate();
     delete clump;
+
+    // The pick handler reads the mouse buttons by their codes.
+    agent::Input* input = agent::Input::instance();
+    input->pressButton("mouse 1");
+    EXPECT_TRUE(input->wasButtonCodePressed("mouse 1"));
+    input->update();
+    input->releaseButton("mouse 1");
+    EXPECT_TRUE(input->wasButtonCodeReleased("mouse 1"));
+    input->update();
 
     agent::AgentNode* child = root->addChild("dust");
     child->setPosition(gmtl::Vec3d(1, 2, 3));
@@ -227,6 +269,7 @@ TEST(NeighbourServicesTest, SoundAndDis)
     EXPECT_EQ(dis->getHeightMapDecalColorScale(), 15.0f);
     dis->sendDigUpdate(2, 2, 0.01f, gmtl::Vec3d(), gmtl::Vec3d(), gmtl::Vec3d(), {1, 2, 3, 4}, nullptr, true,
                        false);
+    dis->sendEventReportRPDU(KDIS::DATA_TYPE::ENUMS::OtherEventType, true, 1);
     dis->sendSoilAttributeUpdate(1, 1, 3, 0, 0, gmtl::Vec3d(), gmtl::Vec3d(), gmtl::Vec3d(), {1}, {10},
                                  {1, 2, 3}, {0, 1, 2}, nullptr, true, false);
 
@@ -246,7 +289,7 @@ TEST(NeighbourServicesTest, SoundAndDis)
     }
     KDIS::UTILS::DIS_Logger_Playback playback(file, 0);
     ASSERT_FALSE(playback.EndOfLogReached());
-    KDIS::KUINT32 stamp = 0;
+    KDIS::KUINT64 stamp = 0;
     KDIS::KDataStream stream(KDIS::Big_Endian);
     playback.GetNextPDU(stamp, stream);
     try

@@ -1,5 +1,6 @@
 // The recorder and player on loopback: timing, time-factor rewriting, filtering and damaged recordings.
 #include "dis/logger/DISLogger.h"
+#include "PeerTools.h"
 #include "dis/testsupport/UdpPeer.h"
 #include "logging/testing/LogCapture.h"
 #include "platform/pdu/PDU_Factory.h"
@@ -324,7 +325,7 @@ TEST_F(DISLoggerTest, RecordingKeepsReceivedBytesAndTheirTimes)
         EXPECT_EQ(logger.getRecordTime(), 0u);
     }
     UTILS::DIS_Logger_Playback player(path, 0);
-    KUINT32 t0, t1;
+    KUINT64 t0, t1;
     KDataStream s0, s1;
     player.GetNextPDU(t0, s0);
     player.GetNextPDU(t1, s1);
@@ -361,7 +362,7 @@ TEST_F(DISLoggerTest, RestartingARecordingWhileTheReceiveThreadRecordsIsSafe)
     logger.stopRecording();
     UTILS::DIS_Logger_Playback player(path, 0);
     ASSERT_FALSE(player.EndOfLogReached());
-    KUINT32 t;
+    KUINT64 t;
     KDataStream back;
     player.GetNextPDU(t, back);
     EXPECT_EQ(back.GetBuffer(), stop(5).Encode().GetBuffer());
@@ -379,7 +380,7 @@ TEST_F(DISLoggerTest, StartingPlaybackSavesTheOpenRecording)
     EXPECT_FALSE(logger.isRecording());
     EXPECT_TRUE(logger.isPlaying());
     UTILS::DIS_Logger_Playback player(path, 0);
-    KUINT32 t;
+    KUINT64 t;
     KDataStream back;
     ASSERT_FALSE(player.EndOfLogReached());
     player.GetNextPDU(t, back);
@@ -401,6 +402,40 @@ TEST_F(DISLoggerTest, PlaysBackToABroadcastAddress)
     Datagram d;
     ASSERT_TRUE(broadcastReceiver.receive(d, 1000));
     EXPECT_EQ(d.bytes, stop(3).Encode().GetBuffer());
+    waitForEnd(logger);
+}
+
+// What tshark captured on the loopback interface (wall-clock time stamps, Ethernet frames) plays from its
+// first datagram on, with the spacing it was captured with.
+TEST_F(DISLoggerTest, PlaysACaptureOfLoopbackTrafficThatTsharkWrote)
+{
+    const std::string capture = file("loopback.pcap");
+    UdpPeer sink, sender;
+    {
+        peer::LoopbackCapture tshark(sink.port(), 3, capture);
+        ASSERT_TRUE(tshark.started()) << tshark.messages();
+        sender.sendTo(sink.port(), stop(1).Encode().GetBuffer());
+        std::this_thread::sleep_for(100ms);
+        sender.sendTo(sink.port(), entity(1, 2).Encode().GetBuffer());
+        std::this_thread::sleep_for(200ms);
+        sender.sendTo(sink.port(), stop(3).Encode().GetBuffer());
+        ASSERT_TRUE(tshark.finish(10000)) << tshark.messages();
+    }
+    DISLogger logger;
+    logger.setSubnet("127.0.0.1", receiver.port());
+    const auto start = std::chrono::system_clock::now();
+    logger.startPlayback(capture);
+    ASSERT_TRUE(logger.isPlaying());
+    const auto got = receiver.receiveAll(3, 2000);
+    ASSERT_EQ(got.size(), 3u);
+    EXPECT_EQ(got[0].bytes, stop(1).Encode().GetBuffer());
+    EXPECT_EQ(got[1].bytes, entity(1, 2).Encode().GetBuffer());
+    EXPECT_EQ(got[2].bytes, stop(3).Encode().GetBuffer());
+    // The capture's spacing is the sender's sleeps plus its scheduling delays.
+    const double first = testsupport::msBetween(start, got[0].arrival);
+    EXPECT_LE(first, LATE_MS);
+    EXPECT_NEAR(testsupport::msBetween(got[0].arrival, got[1].arrival), 100.0, LATE_MS);
+    EXPECT_NEAR(testsupport::msBetween(got[1].arrival, got[2].arrival), 200.0, LATE_MS);
     waitForEnd(logger);
 }
 

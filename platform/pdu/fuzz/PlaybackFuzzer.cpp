@@ -21,14 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::size_t total = 0;
         while (!player.EndOfLogReached())
         {
-            KDIS::KUINT32 timeStamp;
+            KDIS::KUINT64 timeStamp;
             KDIS::KDataStream stream;
             player.GetNextPDU(timeStamp, stream);
             total += stream.GetBufferSize();
         }
         if (total > size)
             std::abort();
-        KDIS::KUINT32 timeStamp;
+        KDIS::KUINT64 timeStamp;
         KDIS::KDataStream stream;
         player.GetNextPDU(timeStamp, stream);
         std::abort(); // reading past the end must throw

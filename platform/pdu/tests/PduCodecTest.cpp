@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <functional>
 
 namespace
@@ -199,12 +201,35 @@ TEST(PduCodec, OtherStandardTypesDecodeAsGeneric)
     EXPECT_EQ(back->GetBody(), update.GetBody());
 }
 
-TEST(PduCodec, TimeStampFromTheClockIsAbsoluteAndInRange)
+// The count is the time past the current UTC hour in units of 3600/2^31 s, taken between two readings of
+// the clock; an hour that turns between them is read again.
+TEST(PduCodec, TimeStampFromTheClockIsTheTimePastTheHour)
 {
-    TimeStamp t;
-    t.CalculateTimeStamp();
-    EXPECT_EQ(t.GetTimeStampType(), ENUMS::AbsoluteTime);
-    EXPECT_LE(t.GetTime(), 0x7FFFFFFFu);
+    const auto unitsNow = []
+    {
+        using namespace std::chrono;
+        const auto micros = duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+        return double(micros % 3600000000LL) / 1e6 * (2147483648.0 / 3600.0);
+    };
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        const double before = unitsNow();
+        TimeStamp t;
+        t.CalculateTimeStamp();
+        const double after = unitsNow();
+        if (after < before)
+            continue;
+        EXPECT_EQ(t.GetTimeStampType(), ENUMS::AbsoluteTime);
+        EXPECT_GE(double(t.GetTime()), std::floor(before));
+        EXPECT_LE(double(t.GetTime()), after);
+        KDataStream stream;
+        t.Encode(stream);
+        KUINT32 raw = 0;
+        stream >> raw;
+        EXPECT_EQ(raw, (t.GetTime() << 1) | 1u) << "count in bits 31 to 1, absolute in bit 0";
+        return;
+    }
+    FAIL() << "the hour kept turning";
 }
 
 } // namespace

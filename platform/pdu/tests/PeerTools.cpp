@@ -1,11 +1,20 @@
 #include "PeerTools.h"
 
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <spawn.h>
+#include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace peer
 {
@@ -122,6 +131,83 @@ std::vector<std::vector<unsigned char>> openDisEncode()
     for (const std::string& line : lines(text))
         out.push_back(unhex(line));
     return out;
+}
+
+namespace
+{
+std::string contents(const std::string& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+} // namespace
+
+LoopbackCapture::LoopbackCapture(int port, int count, const std::string& file) : logFile(file + ".tshark.log")
+{
+    const std::string filter = "udp dst port " + std::to_string(port);
+    const std::string packets = std::to_string(count);
+    std::vector<std::string> args = {"tshark", "-i", "lo", "-f",    filter, "-F",         "pcap",
+                                     "-w",     file, "-c", packets, "-a",   "duration:30"};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t child = -1;
+    const int spawned = posix_spawnp(&child, "tshark", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+    {
+        log = "tshark could not be started";
+        return;
+    }
+    pid = child;
+    for (int i = 0; i < 200 && !capturing; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        log = contents(logFile);
+        capturing = log.find("Capturing on") != std::string::npos;
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+        {
+            pid = -1;
+            break;
+        }
+    }
+    // tshark reports before its filter sees the first packet; give it a moment.
+    if (capturing)
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+}
+
+LoopbackCapture::~LoopbackCapture()
+{
+    if (pid > 0)
+    {
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    std::remove(logFile.c_str());
+}
+
+bool LoopbackCapture::finish(int timeoutMs)
+{
+    for (int waited = 0; pid > 0 && waited <= timeoutMs; waited += 20)
+    {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+        {
+            pid = -1;
+            log = contents(logFile);
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    log = contents(logFile);
+    return false;
 }
 
 } // namespace peer

@@ -25,14 +25,14 @@ protected:
         return (dir / name).string();
     }
 
-    std::vector<std::pair<KUINT32, std::vector<KUINT8>>> playAll(const std::string& file, KUINT16 port = 0,
+    std::vector<std::pair<KUINT64, std::vector<KUINT8>>> playAll(const std::string& file, KUINT16 port = 0,
                                                                  std::string* damage = nullptr)
     {
         DIS_Logger_Playback player(file, port);
-        std::vector<std::pair<KUINT32, std::vector<KUINT8>>> out;
+        std::vector<std::pair<KUINT64, std::vector<KUINT8>>> out;
         while (!player.EndOfLogReached())
         {
-            KUINT32 t;
+            KUINT64 t;
             KDataStream s;
             player.GetNextPDU(t, s);
             out.emplace_back(t, s.GetBuffer());
@@ -152,6 +152,198 @@ TEST_F(Recording, RefusesARecordLargerThanADatagram)
     KDataStream big;
     big.WritePadding(70000);
     EXPECT_THROW(recorder.Record(0, big), KException);
+}
+
+// A capture as capture tools write it: a classic pcap header of the given magic (written in this
+// machine's byte order) and link type, then records of wall-clock time, link header and IPv4/UDP packet.
+class Capture
+{
+public:
+    Capture(KUINT32 magic, KUINT32 linkType) : linkType(linkType)
+    {
+        put32(magic);
+        put16(2);
+        put16(4);
+        put32(0);
+        put32(0);
+        put32(65535);
+        put32(linkType);
+    }
+
+    // One UDP datagram to `port`; `flags` are the IPv4 flags and fragment offset; `pad` bytes follow the
+    // packet (as Ethernet pads short frames); `cut` bytes are left out of the captured data.
+    void datagram(KUINT32 seconds, KUINT32 fraction, const std::vector<KUINT8>& payload, KUINT16 port = 3000,
+                  KUINT16 flags = 0x4000, std::size_t pad = 0, std::size_t cut = 0)
+    {
+        std::vector<KUINT8> frame = linkHeader(0x0800);
+        const KUINT16 total = KUINT16(20 + 8 + payload.size());
+        frame.insert(frame.end(), {0x45,
+                                   0,
+                                   KUINT8(total >> 8),
+                                   KUINT8(total),
+                                   0,
+                                   0,
+                                   KUINT8(flags >> 8),
+                                   KUINT8(flags),
+                                   64,
+                                   17,
+                                   0,
+                                   0,
+                                   127,
+                                   0,
+                                   0,
+                                   1,
+                                   127,
+                                   0,
+                                   0,
+                                   1});
+        const KUINT16 udp = KUINT16(8 + payload.size());
+        frame.insert(frame.end(),
+                     {0x9c, 0x40, KUINT8(port >> 8), KUINT8(port), KUINT8(udp >> 8), KUINT8(udp), 0, 0});
+        frame.insert(frame.end(), payload.begin(), payload.end());
+        frame.insert(frame.end(), pad, 0);
+        record(seconds, fraction, frame, cut);
+    }
+
+    // A frame of another network protocol.
+    void otherProtocol(KUINT32 seconds, KUINT32 fraction)
+    {
+        std::vector<KUINT8> frame = linkHeader(0x86DD);
+        frame.insert(frame.end(), 48, 0x60);
+        record(seconds, fraction, frame, 0);
+    }
+
+    std::string write(const std::string& file) const
+    {
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+        return file;
+    }
+
+private:
+    std::vector<KUINT8> linkHeader(KUINT16 etherType) const
+    {
+        const KUINT8 high = KUINT8(etherType >> 8), low = KUINT8(etherType);
+        switch (linkType)
+        {
+        case 1:
+        {
+            std::vector<KUINT8> h(12, 0);
+            h.insert(h.end(), {high, low});
+            return h;
+        }
+        case 113:
+        {
+            std::vector<KUINT8> h(14, 0);
+            h.insert(h.end(), {high, low});
+            return h;
+        }
+        case 276:
+        {
+            std::vector<KUINT8> h{high, low};
+            h.insert(h.end(), 18, 0);
+            return h;
+        }
+        default:
+            return {};
+        }
+    }
+    void record(KUINT32 seconds, KUINT32 fraction, const std::vector<KUINT8>& frame, std::size_t cut)
+    {
+        put32(seconds);
+        put32(fraction);
+        put32(KUINT32(frame.size() - cut));
+        put32(KUINT32(frame.size()));
+        bytes.insert(bytes.end(), frame.begin(), frame.end() - std::ptrdiff_t(cut));
+    }
+    void put32(KUINT32 v)
+    {
+        const auto* p = reinterpret_cast<const KUINT8*>(&v);
+        bytes.insert(bytes.end(), p, p + 4);
+    }
+    void put16(KUINT16 v)
+    {
+        const auto* p = reinterpret_cast<const KUINT8*>(&v);
+        bytes.insert(bytes.end(), p, p + 2);
+    }
+
+    KUINT32 linkType;
+    std::vector<KUINT8> bytes;
+};
+
+// Captures with wall-clock time stamps play from their first record, in milliseconds after it, whatever
+// their time resolution and link type; of their records only whole IPv4 UDP datagrams are played, each
+// with exactly its payload.
+TEST_F(Recording, CapturesOfCaptureToolsPlayFromTheirFirstRecord)
+{
+    const KUINT32 epoch = 1798390000; // seconds: a capture made in 2026
+    const std::vector<KUINT8> small = samples::stopFreeze().Encode().GetBuffer();
+    const std::vector<KUINT8> large = samples::entityState().Encode().GetBuffer();
+    const struct
+    {
+        const char* name;
+        KUINT32 magic, linkType, perMillisecond;
+    } cases[] = {
+        {"raw IPv4, microseconds", 0xA1B2C3D4, 101, 1000},
+        {"IPv4, microseconds", 0xA1B2C3D4, 228, 1000},
+        {"Ethernet, microseconds", 0xA1B2C3D4, 1, 1000},
+        {"Ethernet, nanoseconds", 0xA1B23C4D, 1, 1000000},
+        {"Linux cooked, microseconds", 0xA1B2C3D4, 113, 1000},
+        {"Linux cooked v2, nanoseconds", 0xA1B23C4D, 276, 1000000},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Capture capture(c.magic, c.linkType);
+        capture.datagram(epoch, 900 * c.perMillisecond, small, 3000, 0x4000, 18);
+        capture.otherProtocol(epoch + 1, 0);
+        capture.datagram(epoch + 1, 0, large, 3000, 0x2000);                             // a first fragment
+        capture.datagram(epoch + 1, 100 * c.perMillisecond, large, 3000, 0x4000, 0, 10); // cut short
+        capture.datagram(epoch + 1, 150 * c.perMillisecond, large, 3001);
+        capture.datagram(epoch + 3, 650 * c.perMillisecond, large);
+        const auto entries = playAll(capture.write(path("capture.pcap")), 3000);
+        ASSERT_EQ(entries.size(), 2u);
+        EXPECT_EQ(entries[0].first, 0u);
+        EXPECT_EQ(entries[0].second, small) << "the link layer's padding is no part of the datagram";
+        EXPECT_EQ(entries[1].first, 2750u);
+        EXPECT_EQ(entries[1].second, large);
+        EXPECT_EQ(playAll(path("capture.pcap"), 0).size(), 3u) << "every port";
+    }
+}
+
+// pcapng files and link types that are not played are refused when opened, with a message that says so.
+TEST_F(Recording, CapturesItCannotReadAreRefusedWithTheReason)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<KUINT8> header;
+        const char* reason;
+    } cases[] = {
+        {"pcapng",
+         {0x0A, 0x0D, 0x0D, 0x0A, 0x1C, 0,    0,    0,    0x4D, 0x3C, 0x2B, 0x1A,
+          1,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},
+         "is a pcapng capture"},
+        {"802.11",
+         {0xD4, 0xC3, 0xB2, 0xA1, 2, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 105, 0, 0, 0},
+         "has link type 105"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string file = path("unreadable.pcap");
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(c.header.data()), std::streamsize(c.header.size()));
+        try
+        {
+            DIS_Logger_Playback player(file, 0);
+            ADD_FAILURE() << "opened";
+        }
+        catch (const KException& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+        }
+    }
 }
 
 } // namespace

@@ -1,0 +1,177 @@
+#include "host/Host.h"
+#include "agent/Input.h"
+#include "dis/DISInterface.h"
+#include "host/HostConfiguration.h"
+#include "host/HostOptions.h"
+#include "logging/Logger.h"
+#include "platform/application/Application.h"
+#include "platform/application/JoystickHandlerPlugin.h"
+#include "platform/application/PluginRoles.h"
+#include "platform/dt/DynamicTerrainManager.h"
+#include "sound/SoundManager.h"
+#include "terrain/TerrainManager.h"
+#include "utils/CoreConfiguration.h"
+#include "utils/PluginUtility.h"
+#include "xml_parser/XMLReader.h"
+
+#include <QCoreApplication>
+
+#include <osgDB/Registry>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <system_error>
+#include <unistd.h>
+
+namespace quorvis
+{
+namespace host
+{
+
+QUORVIS_LOG_CATEGORY(hostLog, "host");
+
+namespace
+{
+
+namespace fs = std::filesystem;
+
+int fail(const std::string& message)
+{
+    std::cerr << "quorvis_host: " << message << std::endl;
+    return 1;
+}
+
+// Changes into the root and answers it absolute with a trailing '/', or empty.
+std::string enterRoot(const HostOptions& options, std::string& error)
+{
+    const fs::path root = options.root.empty() ? fs::path(utility::applicationDirectory()) / ".." / "root"
+                                               : fs::path(options.root);
+    std::error_code code;
+    const fs::path absolute = fs::canonical(root, code);
+    if (code || !fs::is_directory(absolute) || ::chdir(absolute.c_str()) != 0)
+    {
+        error = "cannot use the application root " + root.string();
+        return "";
+    }
+    return absolute.string() + "/";
+}
+
+std::string underRoot(const std::string& root, const std::string& path)
+{
+    return fs::path(path).is_absolute() ? path : root + path;
+}
+
+bool readFile(const std::string& path, std::initializer_list<xml_parser::XMLHandler*> handlers)
+{
+    xml_parser::XMLReader reader;
+    for (xml_parser::XMLHandler* handler : handlers)
+        reader.registerHandler(handler);
+    return fs::is_regular_file(path) && reader.parse(path);
+}
+
+void shutDown()
+{
+    application::Application::kill();
+    dis::DISInterface::kill();
+    sound::SoundManager::kill();
+}
+
+} // namespace
+
+int run(int argc, char* argv[])
+{
+    HostOptions options;
+    std::string error;
+    if (!parseOptions(argc, argv, options, error))
+    {
+        std::cerr << "quorvis_host: " << error << "\n" << usage();
+        return 2;
+    }
+    if (options.help)
+    {
+        std::cout << usage();
+        return 0;
+    }
+    if (!options.noWindow)
+    {
+        std::cerr << "quorvis_host: this build has no Qt shell to draw a window; run with --no-window\n";
+        return 2;
+    }
+
+    const std::string root = enterRoot(options, error);
+    if (root.empty())
+        return fail(error);
+    const std::string configFile = underRoot(root, options.configFile);
+    utility::CoreConfiguration::setRootPath(root);
+    utility::CoreConfiguration::setConfigFileName(configFile);
+    osgDB::Registry::instance()->getDataFilePathList().push_front(root + "assets/data/");
+
+    // The host's own section first: it says how to log.
+    HostSettings settings;
+    HostXMLHandler hostReader(settings);
+    if (!readFile(configFile, {&hostReader}))
+        return fail("cannot read the configuration file " + configFile + " (missing or not well-formed XML)");
+    if (!settings.logProperties.empty())
+        logging::Logger::instance()->setPropertyFile(underRoot(root, settings.logProperties));
+    if (!settings.logFile.empty())
+        logging::Logger::instance()->setOutputFile(underRoot(root, settings.logFile));
+
+    QCoreApplication qt(argc, argv);
+    application::Application* core = application::Application::instance();
+    dis::DISInterface* dis = dis::DISInterface::instance();
+    osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
+    HostSettings ignored;
+    HostXMLHandler again(ignored);
+    if (!readFile(configFile, {&again, &core->getXMLHandler(), &dis->getXMLHandler(), &terrain->getXMLHandler()}))
+    {
+        shutDown();
+        return fail("cannot read the configuration file " + configFile);
+    }
+    // The DIS section decides who keeps the authoritative soil.
+    dt::DynamicTerrainManager::instance()->setSimManager(dis->isSoilServerMode());
+    terrain->loadTerrains();
+    terrain->loadStartDatabase();
+
+    if (!options.joystickScript.empty())
+    {
+        auto script = std::make_unique<application::ScriptedJoystickSource>();
+        if (!script->load(underRoot(root, options.joystickScript), error))
+        {
+            shutDown();
+            return fail("joystick script: " + error);
+        }
+        core->getJoysticks().setSource(std::move(script));
+    }
+
+    application::PluginRoles roles(*core);
+    std::vector<std::string> pluginFiles;
+    for (const std::string& file : settings.plugins)
+        pluginFiles.push_back(fs::path(file).is_absolute() ? file : "plugins/" + file);
+    roles.load(pluginFiles);
+    for (application::plugin::JoystickHandlerPlugin* handler : roles.getJoystickHandlers())
+    {
+        if (settings.vehicleControls.empty())
+            break;
+        const std::string controls = underRoot(root, settings.vehicleControls);
+        if (!readFile(controls, {handler->getXMLHandler()}))
+        {
+            shutDown();
+            return fail("cannot read the vehicle controls file " + controls);
+        }
+        handler->postXMLParse();
+    }
+
+    if (dis->isEnabled() && !dis->isSoilServerMode())
+        core->joinSimulation();
+
+    QUORVIS_LOG(hostLog, LEVEL_INFO, "Running in " << root);
+    for (long frame = 0; !core->isDone() && (options.frames == 0 || frame < options.frames); ++frame)
+        core->runHeadlessFrame();
+
+    shutDown();
+    return 0;
+}
+
+} // namespace host
+} // namespace quorvis

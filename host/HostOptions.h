@@ -1,0 +1,33 @@
+// The host's command line.
+#pragma once
+
+#include <string>
+
+namespace quorvis
+{
+namespace host
+{
+
+struct HostOptions
+{
+    // The application root to change into; empty: the folder "root" beside the program's folder.
+    std::string root;
+    // The configuration file, relative to the root unless absolute.
+    std::string configFile = "config.xml";
+    // Frames to run; 0 runs until the application is done.
+    long frames = 0;
+    // No OpenGL and no Qt shell: frames run the same driver without drawing.
+    bool noWindow = false;
+    // A file of timed joystick values used in place of the SDL2 devices.
+    std::string joystickScript;
+    bool help = false;
+};
+
+// Reads the arguments after the program name. False, with a message in `error`, for an unknown option, a
+// missing value or a frame count that is not a non-negative whole number.
+bool parseOptions(int argc, const char* const argv[], HostOptions& options, std::string& error);
+
+const char* usage();
+
+} // namespace host
+} // namespace quorvis
