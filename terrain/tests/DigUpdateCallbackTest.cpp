@@ -90,6 +90,8 @@ TEST_F(DigUpdateCallbackTest, PourPutsThePourAmountOnceAFrameAlsoOverTwoSurfaces
     load(makeFlat(500.0, 0.0));
     handler->enableAction(DigUpdateCallback::POUR);
     const osg::Vec3d target = groundUnder(X, Y);
+    events()->mouseMotion(X, Y); // the viewer's event state now knows the window
+    frame();
     osgUtil::LineSegmentIntersector::Intersections hits;
     viewer->computeIntersections(X, Y, terrain->getParentalNodePaths().front(), hits);
     ASSERT_GE(hits.size(), 2u);
