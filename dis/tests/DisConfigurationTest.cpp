@@ -8,7 +8,7 @@
 
 namespace
 {
-using distest::configure;
+using testsupport::configure;
 using quorvis::dis::DISInterface;
 using quorvis::utility::CoreConfiguration;
 

@@ -155,7 +155,7 @@ TEST_F(CoreServicesTest, SettingsComeFromTheApplicationSection)
 TEST_F(CoreServicesTest, JoiningTheSimulationSendsOneEntityState)
 {
     testsupport::UdpPeer station;
-    distest::configureLoopback(station.port(), testsupport::UdpPeer::freePort());
+    testsupport::configureLoopback(station.port(), testsupport::UdpPeer::freePort());
     app->joinSimulation();
     testsupport::Datagram datagram;
     ASSERT_TRUE(station.receive(datagram, 1000));
