@@ -60,6 +60,20 @@ OsgHeightMapManager::OsgHeightMapManager(dt::HeightSampler* sampler)
 
 OsgHeightMapManager::~OsgHeightMapManager()
 {
+    // The body stays with its agent (which may be gone already, at the end of the process); the shapes of
+    // the pages and fields go now, leaving the body only while it lives.
+    const bool alive = heightFieldBody && bodyAlive();
+    for (const auto& entry : heightMaps)
+        if (auto* page = dynamic_cast<OsgHeightMap*>(entry.second))
+        {
+            if (alive)
+                page->releaseDynamics();
+            else
+                page->forgetDynamics();
+        }
+    if (!alive)
+        heightFieldBody = nullptr;
+    clearLowResDynamicHeightField();
     setHeightMapFactory(nullptr);
 }
 
