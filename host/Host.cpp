@@ -20,6 +20,7 @@
 
 #include <QCoreApplication>
 
+#include <osg/Camera>
 #include <osg/NodeCallback>
 #include <osg/observer_ptr>
 #include <osgDB/Registry>
@@ -177,6 +178,9 @@ int run(int argc, char* argv[])
     terrain->loadTerrains();
     terrain->loadStartDatabase();
     core->getSceneData()->addChild(terrain.get());
+    // The terrain marks changed ground in the stencil buffer: every frame starts from a clear one.
+    osg::Camera* camera = core->getViewer()->getCamera();
+    camera->setClearMask(camera->getClearMask() | GL_STENCIL_BUFFER_BIT);
     terrain->addUpdateCallback(new SunColoursToTerrain(core->getSunSource()));
     // Clumps are bodies of the world the start location made: all of them now, none while digging.
     if (dynamics::DynamicsWorld* world = terrain->getDynamicsWorld())
