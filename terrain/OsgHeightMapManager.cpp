@@ -13,6 +13,7 @@
 #include "terrain/ClumpSystem.h"
 #include "terrain/DebugHeightMapUpdate.h"
 #include "terrain/OsgHeightMap.h"
+#include "terrain/OsgSoilAttributeMapManager.h"
 #include "terrain/PageCaches.h"
 #include "terrain/PageRecords.h"
 #include "terrain/TerrainManager.h"
@@ -338,6 +339,10 @@ float OsgHeightMapManager::processGranularDisplacement(float dt, const dt::Terra
 
 void OsgHeightMapManager::postProcessGranularDisplacement()
 {
+    auto* soil = dynamic_cast<OsgSoilAttributeMapManager*>(
+        dt::DynamicTerrainManager::instance()->getSoilAttributeMapManager());
+    if (soil && soil->getAttributesEnabled())
+        soil->updateDebugGeometry();
     if (debugGeometry)
         refreshDebugGeometry();
     if (refreshWireframePages)
