@@ -35,7 +35,9 @@ ClumpPool& ClumpPool::operator=(const ClumpPool& other)
 void ClumpPool::reserve(dynamics::DynamicsWorld* world, osg::Group*, double radius, float restitution,
                         float friction, int nodeMask)
 {
-    while (freeClumps.size() < freeClumps.capacity())
+    // Clumps in use count too: more clumps than the capacity would outgrow the free list's reservation,
+    // which is the limit.
+    while (freeClumps.size() + clumpsInUse < freeClumps.capacity())
     {
         osg::ref_ptr<Clump> clump =
             new Clump(world, radius, restitution, friction, sharedGeode, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, true);
@@ -62,9 +64,10 @@ Clump* ClumpPool::createClump(dynamics::DynamicsWorld* world, osg::Group* parent
     {
         clump = freeClumps.back();
         freeClumps.pop_back();
+        // The new soil first: the radius is adjusted for it, not for the clump's previous soil.
+        clump->setAttributeUniforms(clay, silt, sand, waterVolume, frozen);
         clump->setRadius(radius);
         clump->setFriction(friction);
-        clump->setAttributeUniforms(clay, silt, sand, waterVolume, frozen);
         if (attach)
             clump->attachToWorld();
     }

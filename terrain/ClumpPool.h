@@ -28,8 +28,8 @@ public:
     ClumpPool(const ClumpPool& other);
     ClumpPool& operator=(const ClumpPool& other);
 
-    /// Makes free clumps until the pool holds CAPACITY of them, so that none is made while digging. The
-    /// group is not used.
+    /// Makes free clumps until the pool holds CAPACITY of them (those in use included), so that none is
+    /// made while digging. The group is not used.
     void reserve(dynamics::DynamicsWorld* world, osg::Group* group, double radius, float restitution,
                  float friction, int nodeMask);
     /// A free clump (or a new one) of the radius, friction and soil under parent; null at capacity. A
