@@ -104,6 +104,9 @@ public:
                            { return entry.level == level && entry.message.find(text) != std::string::npos; });
     }
 
+    // Whether a message at any level contains `text`.
+    bool contains(const std::string& text) const { return count(text) > 0; }
+
     // How many messages, at any level, contain `text`.
     int count(const std::string& text) const
     {

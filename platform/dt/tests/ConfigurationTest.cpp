@@ -100,7 +100,7 @@ TEST_F(ConfigurationTest, GeometriesWhosePageRecordsExceedTheLimitAreRefused)
     {
         SCOPED_TRACE(c.name);
         useGround([](double, double) { return 0.0f; });
-        LogCapture log;
+        logging::testing::LogCapture log({"dt"});
         ASSERT_TRUE(read(std::string("<terrain>") + c.section + "</terrain>"));
         EXPECT_TRUE(log.contains("exceeds the limit of 8192 bytes"));
         EXPECT_EQ(heights->getNumColumns(), 17u);
@@ -118,7 +118,7 @@ TEST_F(ConfigurationTest, GeometriesWhosePageRecordsExceedTheLimitAreRefused)
 
 TEST_F(ConfigurationTest, ImpossibleGeometryIsRefusedAndTheOldOneKept)
 {
-    LogCapture log;
+    logging::testing::LogCapture log({"dt"});
     ASSERT_TRUE(read("<terrain><grid pageBreadth=\"-4\" postsPerPage=\"1\"/></terrain>"));
     EXPECT_TRUE(log.contains("Refusing page geometry"));
     // Once pages exist the geometry stays; reading the same values again is fine.

@@ -215,7 +215,7 @@ TEST_F(PageRecordTest, RecordsThatDoNotAddUpAreRefusedWithAMessage)
     for (const Bad& c : cases)
     {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        logging::testing::LogCapture log({"dt"});
         heights->onHeightMapUpdateTerrainLocal(c.columns, c.rows, c.scale, gmtl::Vec3d(0, 0, 0),
                                                gmtl::Vec3d(0, 4, 0), gmtl::Vec3d(4, 0, 0),
                                                std::vector<uint16_t>(c.heights, 40000));
@@ -231,7 +231,7 @@ TEST_F(PageRecordTest, RecordsThatDoNotAddUpAreRefusedWithAMessage)
                                       {gmtl::Vec3d(0, 0, 0), gmtl::Vec3d(0, 4e5, 0), gmtl::Vec3d(4e5, 0, 0)}};
     for (const auto& c : corners)
     {
-        LogCapture log;
+        logging::testing::LogCapture log({"dt"});
         heights->onHeightMapUpdateTerrainLocal(17, 17, 0.01f, c[0], c[1], c[2], codes);
         EXPECT_TRUE(log.contains("Refusing"));
         EXPECT_TRUE(heights->getHeightMaps().empty());
@@ -243,7 +243,7 @@ TEST_F(PageRecordTest, RecordsThatDoNotAddUpAreRefusedWithAMessage)
     HeightMap* page = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(0, 0));
     const HeightMapUpdate shortUpdate(17, 17, gmtl::Vec3d(0, 0, 0), gmtl::Vec3d(0, 4, 0),
                                       gmtl::Vec3d(4, 0, 0), 0.01f, std::vector<uint16_t>(10, 40000));
-    LogCapture log;
+    logging::testing::LogCapture log({"dt"});
     EXPECT_FALSE(page->importPduData(shortUpdate, shortUpdate.getOrigin(), shortUpdate.getNorthWestVector(),
                                      shortUpdate.getSouthEastVector()));
     EXPECT_TRUE(log.contains("Refusing height update"));
@@ -341,7 +341,7 @@ TEST_F(PageRecordTest, SoilPagesTravelAndRefuseRecordsThatDoNotAddUp)
     // One attribute value short of what the segment counts promise.
     SoilAttributeMapPduData shortRecord = data;
     shortRecord.attributeValues.pop_back();
-    LogCapture log;
+    logging::testing::LogCapture log({"dt"});
     SoilAttributeMapManager third(nullptr);
     receiveSoil(third, shortRecord);
     EXPECT_TRUE(log.contains("Refusing soil page record"));

@@ -172,7 +172,7 @@ TEST(SoilProfileFileTest, AMissingOrMalformedFileGivesAnErrorAndTheBuiltInDefaul
             dir + "/dt-profiles-" + std::to_string(std::hash<std::string>()(name)) + ".xml";
         if (text)
             std::ofstream(file) << text;
-        LogCapture log;
+        logging::testing::LogCapture log({"dt"});
         EXPECT_FALSE(SoilProfile::load(file));
         EXPECT_TRUE(log.contains("Refusing soil profile file"));
         EXPECT_TRUE(log.contains("using the built-in \"default\" profile"));
@@ -281,7 +281,7 @@ TEST_F(SoilOnTerrainTest, SoilColumnsGrowAndShrinkWithTheHeightsTheyStandUnder)
 
 TEST_F(SoilOnTerrainTest, UnknownProfileFallsBackToDefaultWithAMessage)
 {
-    LogCapture log;
+    logging::testing::LogCapture log({"dt"});
     soil->setCurrentSoilProfile("basalt");
     EXPECT_EQ(soil->getCurrentSoilProfile()->getName(), "default");
     EXPECT_TRUE(log.contains("Unknown soil profile"));

@@ -333,13 +333,13 @@ TEST_F(SoilMovementTest, ToolsAndPoursThatAreNotNumbersOrAsLargeAsATownAreRefuse
     TerrainModifier broken;
     broken.addTriangle(gmtl::Vec3d(nan, 0, -1), gmtl::Vec3d(1, 0, -1), gmtl::Vec3d(0, 1, -1));
     broken.addTriangle(gmtl::Vec3d(-5000, -5000, -1), gmtl::Vec3d(5000, -5000, -1), gmtl::Vec3d(0, 5000, -1));
-    LogCapture log;
+    logging::testing::LogCapture log({"dt"});
     const TerrainModifiedResult result = heights->pushDownTerrain(broken);
     EXPECT_EQ(result.postsTouched, 0u);
     EXPECT_TRUE(log.contains("Skipping a tool triangle"));
     EXPECT_TRUE(heights->getHeightMaps().empty());
 
-    LogCapture pourLog;
+    logging::testing::LogCapture pourLog({"dt"});
     heights->pour(gmtl::Vec3d(0, 0, 0), 1e6, 1.0f);
     heights->pour(gmtl::Vec3d(nan, 0, 0), 1.0, 1.0f);
     EXPECT_TRUE(pourLog.contains("Refusing to pour"));

@@ -2,8 +2,7 @@
 // box-shaped tools.
 #pragma once
 
-#include "logging/LogListener.h"
-#include "logging/Logger.h"
+#include "logging/testing/LogCapture.h"
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/HeightMap.h"
 #include "platform/dt/HeightMapManager.h"
@@ -19,7 +18,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -29,34 +27,6 @@ namespace dt
 {
 namespace test
 {
-
-/// Catches the messages of one log category while it lives.
-class LogCapture : public logging::LogListener
-{
-public:
-    LogCapture() { logging::Logger::instance()->addLogListener(this); }
-    ~LogCapture() { logging::Logger::instance()->removeLogListener(this); }
-    void onLog(const std::string& category, logging::_Level, const std::string&, int,
-               const std::string& message) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (category == "dt")
-            messages.push_back(message);
-    }
-    void onReconfigure() override {}
-    bool contains(const std::string& text) const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const std::string& m : messages)
-            if (m.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex mutex;
-    std::vector<std::string> messages;
-};
 
 /// A turn by 180 degrees about the x axis through `centre`: the tool upside down.
 inline gmtl::Matrix44d upsideDownAbout(const gmtl::Vec3d& centre)

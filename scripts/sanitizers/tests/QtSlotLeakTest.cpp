@@ -1,19 +1,18 @@
 // The project's leak suppressions hide system leaks only: a leak in our own code that Qt's event loop
 // calls is still reported.
+#include "scripts/sanitizers/tests/ChildProgram.h"
+
 #include <QCoreApplication>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <string>
-#include <sys/wait.h>
 
 namespace
 {
+
+using quorvis::sanitizers::test::runSelf;
 
 const char* const leakArgument = "--leak-in-slot";
 const char* const cleanArgument = "--clean-slot";
@@ -34,32 +33,9 @@ int runEventLoop(int argc, char** argv, bool leak)
     return application.exec();
 }
 
-struct ChildResult
-{
-    int exitCode;
-    std::string output;
-};
-
-// Runs this program again with `argument`, in the test's sanitizer environment, capturing both streams.
-ChildResult runChild(const char* argument)
-{
-    const std::string program = std::filesystem::read_symlink("/proc/self/exe").string();
-    const std::string command = "'" + program + "' " + argument + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr)
-        return {-1, "cannot start " + command};
-    ChildResult result{0, {}};
-    std::array<char, 4096> buffer;
-    while (std::size_t read = std::fread(buffer.data(), 1, buffer.size(), pipe))
-        result.output.append(buffer.data(), read);
-    const int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
 TEST(LeakSuppressions, LeakInsideAQtSlotIsReported)
 {
-    const ChildResult child = runChild(leakArgument);
+    const auto child = runSelf(leakArgument);
     EXPECT_NE(child.exitCode, 0) << child.output;
     EXPECT_NE(child.output.find("ERROR: LeakSanitizer: detected memory leaks"), std::string::npos)
         << child.output;
@@ -70,7 +46,7 @@ TEST(LeakSuppressions, LeakInsideAQtSlotIsReported)
 
 TEST(LeakSuppressions, TheSameSlotWithoutTheLeakIsClean)
 {
-    const ChildResult child = runChild(cleanArgument);
+    const auto child = runSelf(cleanArgument);
     EXPECT_EQ(child.exitCode, 0) << child.output;
     EXPECT_EQ(child.output.find("LeakSanitizer"), std::string::npos) << child.output;
 }
