@@ -151,8 +151,9 @@ void TerrainModifierComponent::transformPoints(const gmtl::Matrix44d& m, const s
         out.push_back(transformPoint(m, p));
 }
 
-void TerrainModifierComponent::addBoxTriangles(const gmtl::Matrix44f& shapeTransform, dynamics::Geom* geometry,
-                                               dt::TerrainModifier& out, float fx, float fy, float fz)
+void TerrainModifierComponent::addBoxTriangles(const gmtl::Matrix44f& shapeTransform,
+                                               dynamics::Geom* geometry, dt::TerrainModifier& out, float fx,
+                                               float fy, float fz)
 {
     const auto* box = dynamic_cast<const dynamics::BoxGeom*>(geometry);
     if (!box)
@@ -162,10 +163,10 @@ void TerrainModifierComponent::addBoxTriangles(const gmtl::Matrix44f& shapeTrans
     for (unsigned r = 0; r < 4; ++r)
         for (unsigned c = 0; c < 4; ++c)
             t(r, c) = shapeTransform(r, c);
-    const gmtl::Vec3d c[8] = {
-        transformPoint(t, {-ex, -ey, -ez}), transformPoint(t, {ex, -ey, -ez}), transformPoint(t, {-ex, -ey, ez}),
-        transformPoint(t, {ex, -ey, ez}),   transformPoint(t, {-ex, ey, -ez}), transformPoint(t, {ex, ey, -ez}),
-        transformPoint(t, {-ex, ey, ez}),   transformPoint(t, {ex, ey, ez})};
+    const gmtl::Vec3d c[8] = {transformPoint(t, {-ex, -ey, -ez}), transformPoint(t, {ex, -ey, -ez}),
+                              transformPoint(t, {-ex, -ey, ez}),  transformPoint(t, {ex, -ey, ez}),
+                              transformPoint(t, {-ex, ey, -ez}),  transformPoint(t, {ex, ey, -ez}),
+                              transformPoint(t, {-ex, ey, ez}),   transformPoint(t, {ex, ey, ez})};
     // Top, bottom, -Y and +Y faces; the X faces stay open.
     static const int faces[8][3] = {{2, 6, 3}, {3, 6, 7}, {0, 1, 4}, {1, 5, 4},
                                     {0, 2, 3}, {0, 3, 1}, {7, 6, 4}, {7, 4, 5}};
@@ -256,8 +257,7 @@ float TerrainModifierComponent::computeSoilMoveRatio(const gmtl::Matrix44d& tool
             ratio = 1.0f;
         else
         {
-            const float v =
-                (1 - s) * 0.5f * f + (1 - s) * (1 - f) + s * 0.7f * (1 - f) + s * 0.04f * f;
+            const float v = (1 - s) * 0.5f * f + (1 - s) * (1 - f) + s * 0.7f * (1 - f) + s * 0.04f * f;
             ratio = std::max(v > 0.001f ? v * v : 0.001f, 0.0f);
         }
     }
@@ -271,7 +271,8 @@ float TerrainModifierComponent::computeSoilMoveRatio(const gmtl::Matrix44d& tool
 void TerrainModifierComponent::onCollision(agent::CollisionData& collision)
 {
     dynamics::DynamicsBody* body = getToolBody();
-    if (!body || collision.agentA != getAgentNode() || !isTerrain(collision.agentB) || !collision.collisionData)
+    if (!body || collision.agentA != getAgentNode() || !isTerrain(collision.agentB) ||
+        !collision.collisionData)
         return;
     gmtl::Matrix44d transform;
     body->getTransform(transform);
@@ -323,7 +324,8 @@ void TerrainModifierComponent::applyTerrainModification(const dt::TerrainModifie
     heights->processGranularDisplacement(dt, placed, down, nullptr, &amount);
     setDirtVolume(postArea * amount);
     if (amount == 0.0f)
-        if (dt::SoilAttributeMapManager* soil = dt::DynamicTerrainManager::instance()->getSoilAttributeMapManager())
+        if (dt::SoilAttributeMapManager* soil =
+                dt::DynamicTerrainManager::instance()->getSoilAttributeMapManager())
             soil->resetGranularAttributeSegment();
     heights->commit();
 }

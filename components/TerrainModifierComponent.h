@@ -58,7 +58,8 @@ public:
     virtual void onModifierPlaced(const dt::TerrainModifier&) {}
     virtual bool isMovingAlongTool(const gmtl::Matrix44d& toolTransform);
     virtual bool isMovingUp();
-    virtual float computeSoilMoveRatio(const gmtl::Matrix44d& toolTransform, const dt::TerrainModifier& placed);
+    virtual float computeSoilMoveRatio(const gmtl::Matrix44d& toolTransform,
+                                       const dt::TerrainModifier& placed);
     virtual dynamics::DynamicsBody* getToolBody();
     virtual gmtl::Vec3f getCuttingDirection(const gmtl::Matrix44d& toolTransform);
     virtual gmtl::Vec3f getMovingDirection();

@@ -117,7 +117,8 @@ void TerrainModifierResistanceComponent::initAccessors(TerrainModifierResistance
     agent::addField(*_accessors, "maxBucketTorqueMagnitude", &C::maxBucketTorqueMagnitude);
     agent::addField(*_accessors, "clayPenetrationPercentageIncrease", &C::clayPenetrationPercentageIncrease);
     agent::addField(*_accessors, "siltPenetrationPercentageIncrease", &C::siltPenetrationPercentageIncrease);
-    agent::addField(*_accessors, "waterPenetrationPercentageReduction", &C::waterPenetrationPercentageReduction);
+    agent::addField(*_accessors, "waterPenetrationPercentageReduction",
+                    &C::waterPenetrationPercentageReduction);
     agent::addField(*_accessors, "baseSandPenetrationResistance", &C::baseSandPenetrationResistance);
     agent::addField(*_accessors, "aboveOriginalTerrainThreshold", &C::aboveOriginalTerrainThreshold);
     agent::addField(*_accessors, "teethPointingDownZMax", &C::teethPointingDownZMax);
@@ -185,8 +186,8 @@ void TerrainModifierResistanceComponent::buildTerrainModifier(dt::TerrainModifie
     baseEntrance = out.getGranularEntrance(0);
     soilInput.setEntranceCenter(entranceCenter);
     const bool hasEntrance = out.getNumGranularEntrances() > 0;
-    soilInput.setEntranceWidth(hasEntrance ? gmtl::length(gmtl::Vec3d(baseEntrance.second - baseEntrance.first))
-                                           : 0.0);
+    soilInput.setEntranceWidth(
+        hasEntrance ? gmtl::length(gmtl::Vec3d(baseEntrance.second - baseEntrance.first)) : 0.0);
 }
 
 bool TerrainModifierResistanceComponent::isMovingAlongTool(const gmtl::Matrix44d& toolTransform)
@@ -223,7 +224,8 @@ void TerrainModifierResistanceComponent::computeResistance(const gmtl::Matrix44d
     bool above = false;
     dt::HeightMapManager* heights = heightManager();
     if (heights)
-        if (dt::HeightMap* page = heights->getHeightMap(heights->toDynamicTerrainPageIndex(position(current))))
+        if (dt::HeightMap* page =
+                heights->getHeightMap(heights->toDynamicTerrainPageIndex(position(current))))
             above = page->getInterpolatedHeightDeltaGridCoord(page->terrainLocalCoordToGrid(e)) >
                     aboveOriginalTerrainThreshold;
     looseSoil = dataProvider->isSurfacePenetrable(e) || above;
@@ -359,7 +361,8 @@ void TerrainModifierResistanceComponent::onCollision(agent::CollisionData& colli
     if (weakSoil)
         for (int i = 0; i < contacts.getNumContactPoints(); ++i)
         {
-            gmtl::Vec3d offset = transformPoint(inverse, contacts.getContactPoint(i).position) - entranceCorner;
+            gmtl::Vec3d offset =
+                transformPoint(inverse, contacts.getContactPoint(i).position) - entranceCorner;
             if (gmtl::length(offset) > 0.0 && gmtl::normalize(offset) > 0.0 &&
                 gmtl::dot(offset, cuttingDirection) > 0.0)
                 contacts.ignore(i);
@@ -440,11 +443,11 @@ void TerrainModifierResistanceComponent::updateSounds()
     }
     if (sound::Sound* engine = cabSound(getAgentNode(), "EngineSound"))
     {
-        const float throttle = input->isButtonPressed("throttle_toggle")
-                                   ? (std::fabs(input->getAxis("left_throttle")) +
-                                      std::fabs(input->getAxis("right_throttle"))) *
-                                         0.5f * 0.2f
-                                   : 0.0f;
+        const float throttle =
+            input->isButtonPressed("throttle_toggle")
+                ? (std::fabs(input->getAxis("left_throttle")) + std::fabs(input->getAxis("right_throttle"))) *
+                      0.5f * 0.2f
+                : 0.0f;
         engine->setPitch(1.0f + throttle);
     }
 }
@@ -550,9 +553,9 @@ void TerrainModifierResistanceComponent::updateDirtPile()
         frozen = s.getFrozenPercentage();
     }
     osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
-    osg::ref_ptr<osg::Node> node = sceneutils::GetDirt(normdirt, terrain->getClayTexture(), terrain->getSiltTexture(),
-                                                       terrain->getSandTexture(), terrain->getDirtProgram(), clay,
-                                                       silt, sand, water, frozen);
+    osg::ref_ptr<osg::Node> node = sceneutils::GetDirt(
+        normdirt, terrain->getClayTexture(), terrain->getSiltTexture(), terrain->getSandTexture(),
+        terrain->getDirtProgram(), clay, silt, sand, water, frozen);
     if (!dirtTransform)
     {
         dirtTransform = new osg::MatrixTransform;
@@ -573,7 +576,8 @@ sceneutils::SimpleGeometryGenerator* TerrainModifierResistanceComponent::generat
 {
     agent::AgentNode* root = agent::AgentFactory::getRootAgent();
     auto* component =
-        root ? dynamic_cast<agent::GeometryComponent*>(root->getOrAddComponent("GeometryComponent", name)) : nullptr;
+        root ? dynamic_cast<agent::GeometryComponent*>(root->getOrAddComponent("GeometryComponent", name))
+             : nullptr;
     if (!component)
         return nullptr;
     auto* generator = dynamic_cast<sceneutils::SimpleGeometryGenerator*>(component->getOsgNode());
@@ -605,7 +609,8 @@ void TerrainModifierResistanceComponent::drawDebug()
                    osg::Vec4(1, 0, 0, 1));
     lines->addLine(origin, toOsg(soilResult.separation / debugDrawSeparationNormalizationFactor),
                    osg::Vec4(0, 1, 0, 1));
-    lines->addLine(origin, toOsg(soilResult.support / debugDrawOtherNormalizationFactor), osg::Vec4(0, 0, 1, 1));
+    lines->addLine(origin, toOsg(soilResult.support / debugDrawOtherNormalizationFactor),
+                   osg::Vec4(0, 0, 1, 1));
 }
 
 void TerrainModifierResistanceComponent::update()

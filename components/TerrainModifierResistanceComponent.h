@@ -48,7 +48,8 @@ public:
 
     QUORVIS_COMPONENT_FIELDS(TerrainModifierResistanceComponent);
 
-    void buildTerrainModifier(dt::TerrainModifier& out, bool allShapes, float fx, float fy, float fz) override;
+    void buildTerrainModifier(dt::TerrainModifier& out, bool allShapes, float fx, float fy,
+                              float fz) override;
     void setupModifierBody() override;
     bool isMovingAlongTool(const gmtl::Matrix44d& toolTransform) override;
     gmtl::Vec3f getMovingDirection() override { return TerrainModifierComponent::getMovingDirection(); }

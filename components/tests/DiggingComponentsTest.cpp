@@ -34,12 +34,10 @@ using logging::LEVEL_WARN;
 using logging::testing::LogCapture;
 
 // The demo bucket's boxes: the body, its lip, back, two sides and top (half extents, centre).
-const float boxes[6][6] = {{0.45f, 0.35f, 0.3f, 0.0f, -0.022613f, -0.029397f},
-                           {0.45f, 0.1f, 0.05f, 0.0f, -0.472613f, -0.279397f},
-                           {0.45f, 0.05f, 0.3f, 0.0f, 0.377387f, -0.029397f},
-                           {0.05f, 0.35f, 0.3f, -0.5f, -0.022613f, -0.029397f},
-                           {0.05f, 0.35f, 0.3f, 0.5f, -0.022613f, -0.029397f},
-                           {0.45f, 0.35f, 0.05f, 0.0f, -0.022613f, 0.320603f}};
+const float boxes[6][6] = {
+    {0.45f, 0.35f, 0.3f, 0.0f, -0.022613f, -0.029397f}, {0.45f, 0.1f, 0.05f, 0.0f, -0.472613f, -0.279397f},
+    {0.45f, 0.05f, 0.3f, 0.0f, 0.377387f, -0.029397f},  {0.05f, 0.35f, 0.3f, -0.5f, -0.022613f, -0.029397f},
+    {0.05f, 0.35f, 0.3f, 0.5f, -0.022613f, -0.029397f}, {0.45f, 0.35f, 0.05f, 0.0f, -0.022613f, 0.320603f}};
 
 gmtl::Matrix44d at(double x, double y, double z)
 {
@@ -76,9 +74,10 @@ template <typename Digger> struct DigRig
                 local(0, 3) = boxes[i][3];
                 local(1, 3) = boxes[i][4];
                 local(2, 3) = boxes[i][5];
-                body->addOwnedShape(local, new FakeCollisionShape(dynamics::DynamicsShapeType::BOX,
-                                                                  std::make_shared<dynamics::BoxGeom>(gmtl::Vec3f(
-                                                                      boxes[i][0], boxes[i][1], boxes[i][2]))));
+                body->addOwnedShape(
+                    local, new FakeCollisionShape(dynamics::DynamicsShapeType::BOX,
+                                                  std::make_shared<dynamics::BoxGeom>(
+                                                      gmtl::Vec3f(boxes[i][0], boxes[i][1], boxes[i][2]))));
             }
             auto* rigid = new agent::RigidBodyComponent;
             rigid->setBody(body);
@@ -173,8 +172,8 @@ TEST(TerrainModifierComponentTest, SoilMoveRatioSetsMassAndContacts)
         const float ratio = rig.digger->computeSoilMoveRatio(t, rig.digger->getModifier().transformBy(t));
         EXPECT_FLOAT_EQ(ratio, c.ratio) << c.what;
 
-        FakeCollisionData data = rig.touch({FakeContactPoint({0, 0, 1}, -0.02f, {4, 4, 0}),
-                                            FakeContactPoint({0, 0, 1}, 0.005f, {4, 4, 0})});
+        FakeCollisionData data = rig.touch(
+            {FakeContactPoint({0, 0, 1}, -0.02f, {4, 4, 0}), FakeContactPoint({0, 0, 1}, 0.005f, {4, 4, 0})});
         EXPECT_EQ(data.ignored.count(0) > 0, c.penetratingDropped) << c.what;
         EXPECT_FLOAT_EQ(rig.body->mass, c.mass) << c.what;
         EXPECT_EQ(rig.body->gravity, gmtl::Vec3f(0, 0, 0)) << c.what;

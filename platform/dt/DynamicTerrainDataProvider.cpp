@@ -47,8 +47,8 @@ double DynamicTerrainDataProvider::getSoilCompactionAtLocation(const gmtl::Vec3d
 {
     if (const HeightMap* map = page(location))
         return map->getSoilCompactionAtPageCoord(map->toPageLocal(location));
-    const SoilProfile* profile =
-        soilAttributeMapManager ? soilAttributeMapManager->getCurrentSoilProfile() : &SoilProfile::all().front();
+    const SoilProfile* profile = soilAttributeMapManager ? soilAttributeMapManager->getCurrentSoilProfile()
+                                                         : &SoilProfile::all().front();
     return profile->getLayers().front().getDegreeOfCompaction();
 }
 
@@ -74,8 +74,9 @@ SoilStrength DynamicTerrainDataProvider::getSoilStrengthAtLocation(const gmtl::V
     }
     if (!top.valid())
     {
-        const SoilProfile* profile = soilAttributeMapManager ? soilAttributeMapManager->getCurrentSoilProfile()
-                                                             : &SoilProfile::all().front();
+        const SoilProfile* profile = soilAttributeMapManager
+                                         ? soilAttributeMapManager->getCurrentSoilProfile()
+                                         : &SoilProfile::all().front();
         top = profile->getLayers().front();
         bool loose = false;
         if (const HeightMap* map = page(location))

@@ -23,7 +23,7 @@ struct SoilStrength
     double clay = 0.0;              ///< shares of the solids, 0..1
     double silt = 0.0;
     double sand = 0.0;
-    double waterVolume = 0.0; ///< water share of the volume, 0..1
+    double waterVolume = 0.0;     ///< water share of the volume, 0..1
     double sinkageExponent = 0.0; ///< Bekker-Wong n
     double kc = 0.0;              ///< Bekker-Wong k_c, N/m^(n+1)
     double kphi = 0.0;            ///< Bekker-Wong k_phi, N/m^(n+2)

@@ -191,7 +191,8 @@ TEST_F(SoilResistanceProcessorTest, SeparationIsTheEquationsForceAgainstTheCut)
     input.setEntranceDepth(0.3);
     processor.process(input, result);
 
-    const SoilStrength s = processor.getDataProvider()->getSoilStrengthAtLocation(input.getEntranceLocation());
+    const SoilStrength s =
+        processor.getDataProvider()->getSoilStrengthAtLocation(input.getEntranceLocation());
     WedgeCut cut;
     cut.unitWeight = s.unitWeight;
     cut.cohesion = s.cohesion;
@@ -236,7 +237,8 @@ TEST_F(SoilResistanceProcessorTest, PenetrationFollowsTextureWaterAndTeethAngle)
     EXPECT_NEAR(processor.getReferenceForce(), 400.0 * 9.81, 1e-9);
     EXPECT_GT(processor.getUpperPenetrationValue(), base);
 
-    const SoilStrength s = processor.getDataProvider()->getSoilStrengthAtLocation(input.getEntranceLocation());
+    const SoilStrength s =
+        processor.getDataProvider()->getSoilStrengthAtLocation(input.getEntranceLocation());
     processor.setClayPenetrationPercentageIncrease(1.0);
     processor.setWaterPenetrationPercentageReduction(1.0);
     processor.process(input, result);
