@@ -1,13 +1,18 @@
 #include "host/Host.h"
 #include "agent/Input.h"
 #include "dis/DISInterface.h"
+#include "dynamics/DynamicsWorld.h"
 #include "host/HostConfiguration.h"
 #include "host/HostOptions.h"
 #include "logging/Logger.h"
 #include "platform/application/Application.h"
 #include "platform/application/JoystickHandlerPlugin.h"
 #include "platform/application/PluginRoles.h"
+#include "platform/dt/DynamicTerrainManager.h"
 #include "sound/SoundManager.h"
+#include "terrain/ClumpPool.h"
+#include "terrain/OsgHeightMapManager.h"
+#include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
 #include "utils/PluginUtility.h"
 #include "xml_parser/XMLReader.h"
@@ -118,12 +123,27 @@ int run(int argc, char* argv[])
     QCoreApplication qt(argc, argv);
     application::Application* core = application::Application::instance();
     dis::DISInterface* dis = dis::DISInterface::instance();
+    osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
     HostSettings ignored;
     HostXMLHandler again(ignored);
-    if (!readFile(configFile, {&again, &core->getXMLHandler(), &dis->getXMLHandler()}))
+    if (!readFile(configFile,
+                  {&again, &core->getXMLHandler(), &dis->getXMLHandler(), &terrain->getXMLHandler()}))
     {
         shutDown();
         return fail("cannot read the configuration file " + configFile);
+    }
+    // The DIS section decides who keeps the authoritative soil.
+    dt::DynamicTerrainManager::instance()->setSimManager(dis->isSoilServerMode());
+    terrain->loadTerrains();
+    terrain->loadStartDatabase();
+    core->getSceneData()->addChild(terrain.get());
+    // Clumps are bodies of the world the start location made: all of them now, none while digging.
+    if (dynamics::DynamicsWorld* world = terrain->getDynamicsWorld())
+    {
+        const terrain::TerrainDynamicsSettings& clumps =
+            terrain->getHeightMapManager()->getTerrainDynamicsSettings();
+        terrain::ClumpPool::instance()->reserve(world, terrain.get(), clumps.getClumpRadius(),
+                                                clumps.getClumpRestitution(), clumps.getClumpFriction(), 1);
     }
 
     if (!options.joystickScript.empty())
@@ -159,8 +179,13 @@ int run(int argc, char* argv[])
         core->joinSimulation();
 
     QUORVIS_LOG(hostLog, LEVEL_INFO, "Running in " << root);
+    application::SunSource* sun = core->getSunSource();
     for (long frame = 0; !core->isDone() && (options.frames == 0 || frame < options.frames); ++frame)
+    {
+        // The terrain's shaders light by the sun's colours, which start black there.
+        terrain->updateSunUniforms(sun->getAmbient(), sun->getDiffuse(), sun->getSpecular());
         core->runHeadlessFrame();
+    }
 
     shutDown();
     return 0;

@@ -14,6 +14,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace KDIS
@@ -186,8 +187,8 @@ private:
     agent::AgentNode* terrainAgent = nullptr;
     bool refreshWireframePages = false;
     bool dustOnDisplace = true;
-    /// The missing world or root agent was reported.
-    bool physicsWarned = false;
+    /// What was missing for physics when last reported; empty while physics works.
+    std::string physicsWarning;
 };
 
 } // namespace terrain

@@ -63,12 +63,12 @@ bool OsgHeightMapManager::initializeBody()
     agent::AgentNode* root = agent::AgentNode::getAgentNode("root");
     if (!world || !root)
     {
-        if (!physicsWarned)
-            QUORVIS_LOG(heightPhysicsCategory, LEVEL_WARN,
-                        "Terrain pages have no physics: " << (world ? "" : "no physics world")
-                                                          << (!world && !root ? " and " : "")
-                                                          << (root ? "" : "no agent named root"));
-        physicsWarned = true;
+        const std::string reason = !world && !root ? "no physics world and no agent named root"
+                                   : world         ? "no agent named root"
+                                                   : "no physics world";
+        if (reason != physicsWarning)
+            QUORVIS_LOG(heightPhysicsCategory, LEVEL_WARN, "Terrain pages have no physics: " << reason);
+        physicsWarning = reason;
         return false;
     }
     heightFieldBody = world->createHeightField();
@@ -82,7 +82,7 @@ bool OsgHeightMapManager::initializeBody()
     auto* component = dynamic_cast<agent::RigidBodyComponent*>(
         terrainAgent->getOrAddComponent("RigidBodyComponent", "RigidBodyComponent"));
     component->setBody(body);
-    physicsWarned = false;
+    physicsWarning.clear();
     return true;
 }
 
