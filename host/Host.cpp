@@ -9,6 +9,7 @@
 #include "platform/application/JoystickHandlerPlugin.h"
 #include "platform/application/PluginRoles.h"
 #include "platform/dt/DynamicTerrainManager.h"
+#include "qtapplication/QtApplication.h"
 #include "sound/SoundManager.h"
 #include "terrain/ClumpPool.h"
 #include "terrain/OsgHeightMapManager.h"
@@ -21,6 +22,7 @@
 
 #include <osgDB/Registry>
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -73,8 +75,23 @@ bool readFile(const std::string& path, std::initializer_list<xml_parser::XMLHand
     return fs::is_regular_file(path) && reader.parse(path);
 }
 
-void shutDown()
+// The window's size at start.
+constexpr unsigned windowWidth = 1024;
+constexpr unsigned windowHeight = 768;
+
+// Whether Qt can reach a window system: the X platform (Qt's default here) needs a display.
+bool haveDisplay()
 {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    const bool x11 = !platform || std::string(platform).rfind("xcb", 0) == 0;
+    return !x11 || (display && *display);
+}
+
+// The shell goes before the core it draws.
+void shutDown(std::unique_ptr<QCoreApplication>& qt)
+{
+    qt.reset();
     application::Application::kill();
     dis::DISInterface::kill();
     sound::SoundManager::kill();
@@ -96,11 +113,8 @@ int run(int argc, char* argv[])
         std::cout << usage();
         return 0;
     }
-    if (!options.noWindow)
-    {
-        std::cerr << "quorvis_host: this build has no Qt shell to draw a window; run with --no-window\n";
-        return 2;
-    }
+    if (!options.noWindow && !haveDisplay())
+        return fail("no display to open the window on (set DISPLAY, or run with --no-window)");
 
     const std::string root = enterRoot(options, error);
     if (root.empty())
@@ -120,7 +134,12 @@ int run(int argc, char* argv[])
     if (!settings.logFile.empty())
         logging::Logger::instance()->setOutputFile(underRoot(root, settings.logFile));
 
-    QCoreApplication qt(argc, argv);
+    std::unique_ptr<QCoreApplication> qt;
+    qtapplication::QtApplication* shell = nullptr;
+    if (options.noWindow)
+        qt = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        qt.reset(shell = new qtapplication::QtApplication(argc, argv));
     application::Application* core = application::Application::instance();
     dis::DISInterface* dis = dis::DISInterface::instance();
     osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
@@ -129,7 +148,7 @@ int run(int argc, char* argv[])
     if (!readFile(configFile,
                   {&again, &core->getXMLHandler(), &dis->getXMLHandler(), &terrain->getXMLHandler()}))
     {
-        shutDown();
+        shutDown(qt);
         return fail("cannot read the configuration file " + configFile);
     }
     // The DIS section decides who keeps the authoritative soil.
@@ -151,7 +170,7 @@ int run(int argc, char* argv[])
         auto script = std::make_unique<application::ScriptedJoystickSource>();
         if (!script->load(underRoot(root, options.joystickScript), error))
         {
-            shutDown();
+            shutDown(qt);
             return fail("joystick script: " + error);
         }
         core->getJoysticks().setSource(std::move(script));
@@ -169,25 +188,37 @@ int run(int argc, char* argv[])
         const std::string controls = underRoot(root, settings.vehicleControls);
         if (!readFile(controls, {handler->getXMLHandler()}))
         {
-            shutDown();
+            shutDown(qt);
             return fail("cannot read the vehicle controls file " + controls);
         }
         handler->postXMLParse();
     }
 
-    if (dis->isEnabled() && !dis->isSoilServerMode())
-        core->joinSimulation();
-
     QUORVIS_LOG(hostLog, LEVEL_INFO, "Running in " << root);
     application::SunSource* sun = core->getSunSource();
-    for (long frame = 0; !core->isDone() && (options.frames == 0 || frame < options.frames); ++frame)
+    if (shell)
     {
-        // The terrain's shaders light by the sun's colours, which start black there.
-        terrain->updateSunUniforms(sun->getAmbient(), sun->getDiffuse(), sun->getSpecular());
-        core->runHeadlessFrame();
+        if (!shell->initialize(argc, argv, windowWidth, windowHeight))
+        {
+            shutDown(qt);
+            return fail("the window has no usable OpenGL context (no display or no GLX)");
+        }
+        // The shell joins the exercise and runs until the application quits.
+        shell->start();
+    }
+    else
+    {
+        if (dis->isEnabled() && !dis->isSoilServerMode())
+            core->joinSimulation();
+        for (long frame = 0; !core->isDone() && (options.frames == 0 || frame < options.frames); ++frame)
+        {
+            // The terrain's shaders light by the sun's colours, which start black there.
+            terrain->updateSunUniforms(sun->getAmbient(), sun->getDiffuse(), sun->getSpecular());
+            core->runHeadlessFrame();
+        }
     }
 
-    shutDown();
+    shutDown(qt);
     return 0;
 }
 

@@ -3,8 +3,9 @@
 // rising from changedThresholdMin to full at changedThresholdMax, so the page blends into the loaded
 // terrain at the edge of a change. Where the ground was dug the surface turns to the soil below, darker
 // with depth (LayerTex); loose soil (LooseSoilTex) lies on top. With soil attributes on, the soil image
-// (SoilAttributeTex: clay, silt, sand, 1 - saturation) and the water image (SoilAttributeTex2) decide
-// the soil and its wetness.
+// (SoilAttributeTex: clay, silt, sand, water share) and the water image (SoilAttributeTex2: frozen
+// share, standing water) decide the soil and its wetness; both hold a block of pages, in which this page's
+// cell is SoilAttributeTextureOffset (column, row, pages per block side).
 #version 130
 
 uniform sampler2D TerrainTex;
@@ -26,6 +27,7 @@ uniform sampler2D SandSpecularMapTex;
 uniform sampler2DShadow ShadowTex;
 uniform sampler2D SoilAttributeTex;
 uniform sampler2D SoilAttributeTex2;
+uniform vec3 SoilAttributeTextureOffset;
 
 uniform bool SoilAttributesEnabled;
 uniform bool UseShadows;
@@ -51,12 +53,18 @@ const float PARALLAX = 0.02;
 // Just in front of the cleared depth.
 const float FAR_DEPTH = 0.9999999;
 
+// The post's texel in the block images (the page's own texels while no block is bound).
+vec2 soilCoord()
+{
+    return (SoilAttributeTextureOffset.xy + postCoord) / max(SoilAttributeTextureOffset.z, 1.0);
+}
+
 vec3 soilMix()
 {
     vec3 mix3 = vec3(1.0, 0.0, 0.0);
     if (SoilAttributesEnabled)
     {
-        vec3 soil = texture2D(SoilAttributeTex, postCoord).rgb;
+        vec3 soil = texture2D(SoilAttributeTex, soilCoord()).rgb;
         float total = soil.r + soil.g + soil.b;
         if (total > 0.001)
             mix3 = soil / total;
@@ -98,7 +106,7 @@ void main()
 
     float wetness = 0.0;
     if (SoilAttributesEnabled)
-        wetness = max(1.0 - texture2D(SoilAttributeTex, postCoord).a, texture2D(SoilAttributeTex2, postCoord).r);
+        wetness = max(texture2D(SoilAttributeTex, soilCoord()).a, texture2D(SoilAttributeTex2, soilCoord()).g);
     colour *= 1.0 - 0.4 * wetness;
 
     vec3 normal = normalize(eyeNormal + gl_NormalMatrix * ((detailNormal * 2.0 - 1.0) * vec3(0.5, 0.5, 0.0)));
