@@ -203,6 +203,8 @@ int run(int argc, char* argv[])
             shutDown(qt);
             return fail("the window has no usable OpenGL context (no display or no GLX)");
         }
+        // The terrain's shaders light by the sun's colours, which start black there.
+        terrain->updateSunUniforms(sun->getAmbient(), sun->getDiffuse(), sun->getSpecular());
         // The shell joins the exercise and runs until the application quits.
         shell->start();
     }
