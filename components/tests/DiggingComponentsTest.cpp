@@ -286,7 +286,9 @@ TEST(TerrainModifierResistanceComponentTest, ASunkBucketMeetsResistanceOncePerSu
     EXPECT_NEAR(rig.digger->getSoilInput().getEntranceWidth(), 0.9, 1e-6);
     EXPECT_GT(rig.digger->getSoilResult().separation[1], 0.0) << "against the cut along -Y";
     if (!data.isIgnored(0))
+    {
         EXPECT_GE(data.contacts[0].normal[2], 0.0f);
+    }
 }
 
 TEST(TerrainModifierResistanceComponentTest, ABucketWithFewerThanSixBoxesIsWarnedOnceAndDigs)
