@@ -71,6 +71,7 @@ TEST_F(ExcavatorTest, TheBoomFollowsItsTargetToTheLimitWhileTheOtherJointsHold)
     testing::setAxis("arm1Joint", 0.5f);
     const float startTarget = boom->getTarget();
     float previousTarget = startTarget;
+    float previousStep = 0.0f;
     const auto start = std::chrono::steady_clock::now();
     float worstLag = 0.0f;
     double rateAtHalfway = 0.0;
@@ -81,12 +82,15 @@ TEST_F(ExcavatorTest, TheBoomFollowsItsTargetToTheLimitWhileTheOtherJointsHold)
         {
             ++frame;
             // Behind by about one and a half steps (12 mrad at 8 mrad a frame); a slow frame makes a longer
-            // step.
+            // step, which the joint takes a frame or two to catch up with, so the bound follows the longer
+            // of the last two steps.
             const float step = boom->getTarget() - previousTarget;
             previousTarget = boom->getTarget();
+            const float longerStep = std::max(step, previousStep);
+            previousStep = step;
             if (boom->getTarget() < upper - 0.02f)
                 worstLag = std::max(worstLag, std::fabs(boomJoint->getAngularPosition() - boom->getTarget()) -
-                                                  2.0f * step);
+                                                  2.0f * longerStep);
             if (frame == 30)
             {
                 const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
