@@ -143,11 +143,6 @@ public:
     /// Reloads the page shaders and the clump shader "shaders/clump.frag".
     void loadShaders();
 
-    /// The plug-in that answers ground heights first, or null.
-    plugin::TerrainReasoningPlugin* getActiveTerrainReasoningPlugin() const
-    {
-        return terrainReasoningPlugins.empty() ? nullptr : terrainReasoningPlugins.front();
-    }
 
     virtual const std::string& getCurrentTerrainName() const { return currentTerrainName; }
     virtual bool isSoilServer() const;
