@@ -272,7 +272,7 @@ TEST_F(HeightPageTest, PageRecordDecodesAndRebuildsThePageElsewhere)
     KDIS::UTILS::DIS_Logger_Playback playback(file.string(), 0);
     while (!playback.EndOfLogReached())
     {
-        KDIS::KUINT32 stamp = 1;
+        KDIS::KUINT64 stamp = 1;
         KDIS::KDataStream stream;
         playback.GetNextPDU(stamp, stream);
         EXPECT_EQ(stamp, 0u);
