@@ -319,9 +319,9 @@ TEST(DisPlugins, ConfiguredPluginIsLoadedAndRegistered)
         std::string(std::getenv("QUORVIS_BIN_DIR")) + "/plugins/libquorvis_test_pdu_handler.so";
     const int recvPort = UdpPeer::freePort();
     auto* dis = testsupport::configure("<config><dis enabled=\"true\" subnet=\"127.0.0.1\" send_port=\"" +
-                                   std::to_string(UdpPeer::freePort()) + "\" recv_port=\"" +
-                                   std::to_string(recvPort) + "\"><plugins><pduHandlerPlugin><fileName>" +
-                                   plugin + "</fileName></pduHandlerPlugin></plugins></dis></config>");
+                                       std::to_string(UdpPeer::freePort()) + "\" recv_port=\"" +
+                                       std::to_string(recvPort) + "\"><plugins><pduHandlerPlugin><fileName>" +
+                                       plugin + "</fileName></pduHandlerPlugin></plugins></dis></config>");
     UdpPeer peer;
     peer.sendTo(recvPort, entityState(9));
     peer.sendTo(recvPort, entityStateUpdate(8));

@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         dis = testsupport::configureLoopback(station.port(), UdpPeer::freePort(),
-                                         "site_id=\"3\" app_id=\"7\" exercise_id=\"300\"");
+                                             "site_id=\"3\" app_id=\"7\" exercise_id=\"300\"");
     }
 
     Datagram next()
@@ -303,7 +303,7 @@ TEST(PduSendersOff, NothingGoesOutWithDISOff)
 {
     UdpPeer station;
     auto* dis = testsupport::configure("<config><dis enabled=\"false\" subnet=\"127.0.0.1\" send_port=\"" +
-                                   std::to_string(station.port()) + "\"/></config>");
+                                       std::to_string(station.port()) + "\"/></config>");
     Entity_State_PDU pdu;
     EXPECT_EQ(dis->sendPDU(pdu), 0);
     dis->sendEntityStatePDU();
@@ -443,7 +443,7 @@ TEST_F(PduSenders, OpenDisReceivesOurEntityState)
 {
     const int nodePort = UdpPeer::freePort();
     dis = testsupport::configureLoopback(nodePort, UdpPeer::freePort(),
-                                     "site_id=\"3\" app_id=\"7\" exercise_id=\"9\"");
+                                         "site_id=\"3\" app_id=\"7\" exercise_id=\"9\"");
     const std::string script =
         std::string(std::getenv("QUORVIS_SOURCE_DIR")) + "/dis/tests/open_dis_udp_peer.js";
     FILE* node = popen(("node '" + script + "' receive " + std::to_string(nodePort) + " 5000").c_str(), "r");

@@ -28,12 +28,12 @@ inline quorvis::dis::DISInterface* configure(const std::string& configuration)
 
 // DIS on, sending to 127.0.0.1:sendPort and receiving on recvPort, with the given extra attributes of the
 // "dis" element; `inner` goes inside it (a "soilServer" element, say).
-inline quorvis::dis::DISInterface* configureLoopback(int sendPort, int recvPort, const std::string& extra = "",
-                                                     const std::string& inner = "")
+inline quorvis::dis::DISInterface*
+configureLoopback(int sendPort, int recvPort, const std::string& extra = "", const std::string& inner = "")
 {
     return configure("<config><dis enabled=\"true\" subnet=\"127.0.0.1\" send_port=\"" +
-                     std::to_string(sendPort) + "\" recv_port=\"" + std::to_string(recvPort) + "\" " + extra + ">" +
-                     inner + "</dis></config>");
+                     std::to_string(sendPort) + "\" recv_port=\"" + std::to_string(recvPort) + "\" " + extra +
+                     ">" + inner + "</dis></config>");
 }
 
 } // namespace testsupport

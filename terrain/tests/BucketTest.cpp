@@ -66,7 +66,11 @@ protected:
     }
     float swell() const
     {
-        return dt::DynamicTerrainManager::instance()->getSoilAttributeMapManager()->getCurrentSoilProfile()->getParameters().swell;
+        return dt::DynamicTerrainManager::instance()
+            ->getSoilAttributeMapManager()
+            ->getCurrentSoilProfile()
+            ->getParameters()
+            .swell;
     }
     /// The dust effects under the root agent, oldest first.
     std::vector<const particle_effect::ParticleEffectConfig*> dust() const
@@ -156,7 +160,10 @@ TEST_F(BucketTest, AScoopAndADumpKeepTheSoilAndTheSoundFadesUpOnlyWhileSoilLeave
     for (int frame = 0; frame < 200 && callback->getPouringSound()->getGain() > 0.0f; ++frame)
         update();
     EXPECT_EQ(callback->getPouringSound()->getGain(), 0.0f) << "no change fades it out";
-    EXPECT_FALSE(dt::DynamicTerrainManager::instance()->getSoilAttributeMapManager()->getGranularAttributeSegment().valid());
+    EXPECT_FALSE(dt::DynamicTerrainManager::instance()
+                     ->getSoilAttributeMapManager()
+                     ->getGranularAttributeSegment()
+                     .valid());
     // Clumps off: the excavator was told while soil poured out, and when it stopped.
     ASSERT_FALSE(excavator->pouringCalls.empty());
     EXPECT_NE(std::find(excavator->pouringCalls.begin(), excavator->pouringCalls.end(), true),

@@ -39,8 +39,9 @@ protected:
     void SetUp() override
     {
         DigTest::SetUp();
-        testsupport::configureLoopback(station.port(), UdpPeer::freePort(), "",
-                                       "<soilServer heightMapDecalCacheLimit=\"5\" heightMapDecalColorScale=\"100\"/>");
+        testsupport::configureLoopback(
+            station.port(), UdpPeer::freePort(), "",
+            "<soilServer heightMapDecalCacheLimit=\"5\" heightMapDecalColorScale=\"100\"/>");
         utility::CoreConfiguration::setDecalPath(scratch.path.string() + "/");
     }
     void TearDown() override
@@ -137,7 +138,9 @@ TEST_F(DecalWriterTest, PruningDeletesTheLowestNumbersDownToOneBelowTheLimit)
         std::vector<std::string> before, after;
     } cases[] = {
         {5, {"10.png", "11.png", "7.png", "8.png", "9.png"}, {"10.png", "11.png", "8.png", "9.png"}},
-        {5, {"1.png", "2.png", "3.png", "4.png", "5.png", "6.png", "7.png"}, {"4.png", "5.png", "6.png", "7.png"}},
+        {5,
+         {"1.png", "2.png", "3.png", "4.png", "5.png", "6.png", "7.png"},
+         {"4.png", "5.png", "6.png", "7.png"}},
         {5, {"1.png", "2.png", "3.png"}, {"1.png", "2.png", "3.png"}},
         {2, {"3.png", "20.png", "a.png", "loc.txt"}, {"20.png", "a.png", "loc.txt"}},
         {0, {"1.png", "2.png", "loc.txt"}, {"loc.txt"}},
@@ -186,8 +189,9 @@ TEST_F(DecalWriterTest, AnEmptySetStillSendsTheEventReportAsTsharkSeesIt)
         write({}, 3);
         ASSERT_TRUE(tshark.finish(10000)) << tshark.messages();
     }
-    const std::string types = peer::run("tshark -r " + capture + " -d udp.port==" + std::to_string(station.port()) +
-                                        ",dis -T fields -e dis.pdu_type 2>/dev/null");
+    const std::string types =
+        peer::run("tshark -r " + capture + " -d udp.port==" + std::to_string(station.port()) +
+                  ",dis -T fields -e dis.pdu_type 2>/dev/null");
     EXPECT_EQ(peer::lines(types), std::vector<std::string>{"61"});
     expectEventReport();
 }

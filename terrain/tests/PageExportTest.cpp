@@ -123,7 +123,8 @@ TEST_F(PageExportTest, AChangedPageArrivesOnceWithGeocentricCornersAndRebuildsTh
     ASSERT_NE(received, nullptr);
     for (uint32_t r = 0; r < changed.getNumRows(); ++r)
         for (uint32_t c = 0; c < changed.getNumColumns(); ++c)
-            ASSERT_NEAR(received->getHeight(c, r), changed(c, r), pdu->GetScale() / 2.0 + 1e-6) << c << "," << r;
+            ASSERT_NEAR(received->getHeight(c, r), changed(c, r), pdu->GetScale() / 2.0 + 1e-6)
+                << c << "," << r;
 
     // Neither a received page nor a new page on untouched ground goes out again.
     callback->exportData(received);
@@ -158,8 +159,9 @@ TEST_F(PageExportTest, TsharkSeesOurPduTypeInACaptureOfTheExport)
         callback->exportData(static_cast<const dt::HeightMap*>(p));
         ASSERT_TRUE(tshark.finish(10000)) << tshark.messages();
     }
-    const std::string types = peer::run("tshark -r " + capture + " -d udp.port==" + std::to_string(station.port()) +
-                                        ",dis -T fields -e dis.pdu_type 2>/dev/null");
+    const std::string types =
+        peer::run("tshark -r " + capture + " -d udp.port==" + std::to_string(station.port()) +
+                  ",dis -T fields -e dis.pdu_type 2>/dev/null");
     EXPECT_EQ(peer::lines(types), std::vector<std::string>{"210"});
     std::remove(capture.c_str());
 }
@@ -194,7 +196,8 @@ TEST_F(SendPagesTest, QueuedPagesGoOutInOrderEachToItsRequesterWithThePauseAfter
         thread.start();
         const std::vector<Datagram> got = station.receiveAll(3, 2000);
         thread.join();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_TRUE(thread.getFinished());
         ASSERT_EQ(got.size(), 3u);
         for (uint16_t k = 1; k <= 3; ++k)
