@@ -1,6 +1,8 @@
 // The dig callback's bucket with the test excavator: scooping and dumping keep the soil, clumps and dust of
 // soil leaving the bucket, the pouring sound, and bad bucket set-ups refused.
 #include "agent/AgentNode.h"
+#include "dynamics/DynamicsBody.h"
+#include "dynamics/DynamicsWorld.h"
 #include "logging/testing/LogCapture.h"
 #include "platform/dt/SoilAttributeMapManager.h"
 #include "platform/dt/SoilProfile.h"
@@ -202,6 +204,18 @@ TEST_F(BucketTest, DumpsCollectUntilAMillilitreLeftThenMakeClumpsAndDust)
     ASSERT_EQ(dust().size(), 4u);
     EXPECT_FLOAT_EQ(dust()[2]->size, 3.75f);
     EXPECT_FLOAT_EQ(dust()[2]->rate, 10.5f);
+    // Each clump starts on the first six sevenths of the line, moved up to once the scatter aside.
+    terrain->getDynamicsWorld()->stepSimulation(1.0f / 60.0f); // one step brings the bodies in place
+    for (const auto& clump : manager->getClumpSystem()->getClumps())
+    {
+        gmtl::Matrix44d body;
+        clump->getDynamicsBody()->getTransform(body);
+        EXPECT_GE(body(0, 3), 2.0 - 1e-3);
+        EXPECT_LE(body(0, 3), 2.6 + 1e-3);
+        EXPECT_GE(body(1, 3), 2.0 - 1e-3);
+        EXPECT_LE(body(1, 3), 2.15 + 1e-3);
+    }
+
     // Clumps off: the same dump raises both clouds and makes no clump.
     TerrainDynamicsSettings off = manager->getTerrainDynamicsSettings();
     off.setEnabled(false);
