@@ -102,6 +102,16 @@ Digging& digging()
         made->viewer->getCamera()->setProjectionMatrixAsPerspective(45.0, double(WIDTH) / HEIGHT, 1.0,
                                                                     1000.0);
         made->viewer->setSceneData(made->scene.get());
+        // As the Qt shell feeds the embedded window: its size and a pointer, y downwards.
+        auto* window =
+            dynamic_cast<osgViewer::GraphicsWindow*>(made->viewer->getCamera()->getGraphicsContext());
+        for (osgGA::EventQueue* queue : {window->getEventQueue(), made->viewer->getEventQueue()})
+            queue->getCurrentEventState()->setMouseYOrientation(
+                osgGA::GUIEventAdapter::Y_INCREASING_DOWNWARDS);
+        window->getEventQueue()->windowResize(0, 0, WIDTH, HEIGHT);
+        window->getEventQueue()->mouseMotion(WIDTH / 2.0f, HEIGHT / 2.0f);
+        made->viewer->advance();
+        made->viewer->eventTraversal();
         made->callback = new terrain::DigUpdateCallback(made->viewer.get(), t, made->scene.get());
         dt::TerrainModifier tool = dt::TerrainModifier::makeBox(gmtl::Vec3d(0, 0, 0), 0.5, 0.5, 0.25);
         tool.setCompactionPercentage(1.0f);
@@ -131,10 +141,18 @@ template <typename Frame> void sweep(benchmark::State& state, Frame frame)
         }
     }
     d.callback->enable(terrain::DigUpdateCallback::NONE);
+    d.heights->reset();
 }
 
 void digFrameOurs(benchmark::State& state)
 {
+    Digging& d = digging();
+    osgUtil::LineSegmentIntersector::Intersections hits;
+    if (!d.viewer->computeIntersections(WIDTH / 2.0f, 100.0f, hits))
+    {
+        state.SkipWithError("the cursor ray meets no ground");
+        return;
+    }
     unsigned traversal = 0;
     sweep(state,
           [&](Digging& d, float x)
