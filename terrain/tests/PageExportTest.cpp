@@ -9,10 +9,12 @@
 #include "terrain/OsgHeightMap.h"
 #include "terrain/SendDynamicTerrainPagesThread.h"
 #include "terrain/tests/DigFixture.h"
+#include "terrain/tests/ScratchFolder.h"
 #include "utils/tests/ReferenceTool.h"
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 
 namespace quorvis
 {
@@ -27,6 +29,7 @@ using logging::testing::LogCapture;
 using testsupport::Datagram;
 using testsupport::UdpPeer;
 using Index = dt::DynamicTerrainPageIndex;
+namespace fs = std::filesystem;
 
 class PageExportTest : public DigTest
 {
@@ -108,8 +111,14 @@ TEST_F(PageExportTest, AChangedPageArrivesOnceWithGeocentricCornersAndRebuildsTh
     EXPECT_TRUE(nothingArrives());
     p->changePostHeight(8, 8, 0.3f);
     manager->commit();
-    dt::HeightMapPduData stateRecord;
-    EXPECT_TRUE(p->createPduData(1024, 1024, stateRecord, true));
+    {
+        ScratchFolder root("export_state");
+        root.write("scenario/dug/keep", "");
+        utility::CoreConfiguration::setRootPath(root.path.string() + "/");
+        terrain->serialize("dug");
+        EXPECT_GT(fs::file_size(root / "scenario/dug/terrain.log"), 0u);
+        utility::CoreConfiguration::setRootPath(QUORVIS_RUN_ROOT "/");
+    }
     callback->exportData(static_cast<const dt::HeightMap*>(p));
     EXPECT_TRUE(station.receive(d, 1000)) << "the state file's record left the export mark alone";
     const auto changed = p->getHeights();
