@@ -1,0 +1,1 @@
+#include "qtapplication/tests/GuiFixture.h"
