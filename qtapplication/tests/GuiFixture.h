@@ -48,6 +48,7 @@ public:
     {
         QString title;
         QString text;
+        QString value; // the name dialog's pre-filled text
     };
     std::vector<Shown> shown;
 };

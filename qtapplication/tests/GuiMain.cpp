@@ -86,7 +86,7 @@ QAbstractButton* ScriptedDialogs::ask(QMessageBox& box)
 
 bool ScriptedDialogs::askText(QInputDialog& dialog)
 {
-    shown.push_back({dialog.windowTitle(), dialog.labelText()});
+    shown.push_back({dialog.windowTitle(), dialog.labelText(), dialog.textValue()});
     const QString answer = nextAnswer(*this, dialog.windowTitle());
     if (answer == "<cancel>")
         return false;
