@@ -68,13 +68,15 @@ void DynamicsScenePlugin::setScene(osg::ref_ptr<osg::Group> root)
     application::Application::instance()->addDropFileHandler(this);
     if (!dynamicsWorld)
     {
-        QUORVIS_LOG(pluginLog, LEVEL_WARN,
-                    "No physics world when the scene was set: physics callbacks, debug drawing and placed models "
-                    "are off");
+        QUORVIS_LOG(
+            pluginLog, LEVEL_WARN,
+            "No physics world when the scene was set: physics callbacks, debug drawing and placed models "
+            "are off");
         return;
     }
     const gmtl::Vec3d& start = terrain::TerrainManager::instance()->getStartLocation();
-    debugNode = new DynamicsDebugNode(dynamicsWorld, osg::Vec3f(float(start[0]), float(start[1]), float(start[2])));
+    debugNode =
+        new DynamicsDebugNode(dynamicsWorld, osg::Vec3f(float(start[0]), float(start[1]), float(start[2])));
     debugNode->setDebugMode(debugDrawMode);
     debugNode->setNodeMask(1);
     sceneutils::ShaderGenerator::instance()->process(debugNode.get(), false, false, true, true);
@@ -115,7 +117,8 @@ void DynamicsScenePlugin::prunePlacedBodies()
     }
     const std::set<dynamics::DynamicsBody*>& living = dynamicsWorld->getBodies();
     placedBodies.erase(std::remove_if(placedBodies.begin(), placedBodies.end(),
-                                      [&living](dynamics::DynamicsBody* body) { return !living.count(body); }),
+                                      [&living](dynamics::DynamicsBody* body)
+                                      { return !living.count(body); }),
                        placedBodies.end());
 }
 

@@ -26,7 +26,8 @@ void EditComponent::mouseRelease()
 {
     agent::AgentNode* editAgent =
         application::Application::instance()->getAgentNode()->getOrAddChild("EditAgent");
-    auto* dispatch = dynamic_cast<EditDispatch*>(editAgent->getOrAddComponent("EditDispatch", "EditDispatch"));
+    auto* dispatch =
+        dynamic_cast<EditDispatch*>(editAgent->getOrAddComponent("EditDispatch", "EditDispatch"));
     if (dispatch && agent::Input::instance()->wasButtonCodeReleased("mouse 1") &&
         dispatch->getTarget() != getAgentNode())
         dispatch->setTarget(getAgentNode());

@@ -28,7 +28,9 @@ osg::ref_ptr<osg::Geode> makeQuadGeode(const std::vector<osg::Vec3f>& vertices,
     geometry->setVertexArray(new osg::Vec3Array(vertices.begin(), vertices.end()));
     geometry->setNormalArray(new osg::Vec3Array(normals.begin(), normals.end()),
                              osg::Array::BIND_PER_PRIMITIVE_SET);
-    geometry->setColorArray(new osg::Vec4ubArray(quads.size(), &color), osg::Array::BIND_PER_PRIMITIVE_SET);
+    osg::ref_ptr<osg::Vec4ubArray> colors = new osg::Vec4ubArray;
+    colors->resize(quads.size(), color);
+    geometry->setColorArray(colors.get(), osg::Array::BIND_PER_PRIMITIVE_SET);
     for (const std::array<unsigned, 4>& quad : quads)
         geometry->addPrimitiveSet(new osg::DrawElementsUInt(GL_QUADS, quad.begin(), quad.end()));
     osg::ref_ptr<osg::Geode> geode = new osg::Geode;

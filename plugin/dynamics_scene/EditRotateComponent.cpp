@@ -78,8 +78,7 @@ void EditRotateComponent::setAgentNode(agent::AgentNode* agent)
         rings[i]->setName(names[i]);
     }
     setUpGizmo(agent, rings, names);
-    osgDB::writeNodeFile(*agent->getOsgTransform(), "editor.osg",
-                         osgDB::Registry::instance()->getOptions());
+    osgDB::writeNodeFile(*agent->getOsgTransform(), "editor.osg", osgDB::Registry::instance()->getOptions());
 }
 
 void EditRotateComponent::setTarget(agent::AgentNode* newTarget)
@@ -128,8 +127,8 @@ void EditRotateComponent::mousePress()
         if (clicked && clicked == rings[i].get())
             axis = i;
     osg::ref_ptr<osg::Cylinder> cylinder = new osg::Cylinder;
-    cylinder->setRotation(osg::Quat(osg::PI_2, osg::Vec3d(axis == 1 ? -1.0 : 0.0, axis == 0 ? -1.0 : 0.0,
-                                                          axis == 2 ? 1.0 : 0.0)));
+    cylinder->setRotation(osg::Quat(
+        osg::PI_2, osg::Vec3d(axis == 1 ? -1.0 : 0.0, axis == 0 ? -1.0 : 0.0, axis == 2 ? 1.0 : 0.0)));
     projector = new osgManipulator::CylinderPlaneProjector(cylinder.get());
     projectPointer(false);
     rotation = target->getRotation();

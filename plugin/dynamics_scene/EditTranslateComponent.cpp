@@ -47,10 +47,11 @@ void stopBody(dynamics::DynamicsBody* body)
 osg::ref_ptr<osg::Geode> EditTranslateComponent::makeFaces(int axis)
 {
     static const std::array<std::vector<std::array<unsigned, 4>>, 3> quads{
-        {{{{2, 6, 4, 0}}, {{5, 7, 3, 1}}}, {{{5, 4, 6, 7}}, {{1, 3, 2, 0}}}, {{{3, 7, 6, 2}}, {{4, 5, 1, 0}}}}};
-    static const std::array<std::vector<osg::Vec3f>, 3> normals{{{{-1, 0, 0}, {1, 0, 0}},
-                                                                 {{0, 1, 0}, {0, -1, 0}},
-                                                                 {{0, 0, 1}, {0, 0, -1}}}};
+        {{{{2, 6, 4, 0}}, {{5, 7, 3, 1}}},
+         {{{5, 4, 6, 7}}, {{1, 3, 2, 0}}},
+         {{{3, 7, 6, 2}}, {{4, 5, 1, 0}}}}};
+    static const std::array<std::vector<osg::Vec3f>, 3> normals{
+        {{{-1, 0, 0}, {1, 0, 0}}, {{0, 1, 0}, {0, -1, 0}}, {{0, 0, 1}, {0, 0, -1}}}};
     return makeQuadGeode(cubeCorners, quads[axis], normals[axis], gizmoColors[axis]);
 }
 

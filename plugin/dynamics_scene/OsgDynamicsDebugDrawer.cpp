@@ -102,7 +102,8 @@ void OsgDynamicsDebugDrawer::operator()(osg::Node* node, osg::NodeVisitor* visit
     traverse(node, visitor);
 }
 
-void OsgDynamicsDebugDrawer::drawLine(const gmtl::Vec3f& from, const gmtl::Vec3f& to, const gmtl::Vec3f& color)
+void OsgDynamicsDebugDrawer::drawLine(const gmtl::Vec3f& from, const gmtl::Vec3f& to,
+                                      const gmtl::Vec3f& color)
 {
     if (!enabled)
         return;
@@ -117,8 +118,8 @@ void OsgDynamicsDebugDrawer::drawLine(const gmtl::Vec3f& from, const gmtl::Vec3f
     lineColors->push_back(rgba);
 }
 
-void OsgDynamicsDebugDrawer::drawContactPoint(const gmtl::Vec3f& pointOnB, const gmtl::Vec3f& normalOnB, float,
-                                              int, const gmtl::Vec3f& color)
+void OsgDynamicsDebugDrawer::drawContactPoint(const gmtl::Vec3f& pointOnB, const gmtl::Vec3f& normalOnB,
+                                              float, int, const gmtl::Vec3f& color)
 {
     if (!enabled)
         return;
