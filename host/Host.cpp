@@ -1,4 +1,5 @@
 #include "host/Host.h"
+#include "agent/AgentNode.h"
 #include "agent/Input.h"
 #include "dis/DISInterface.h"
 #include "host/HostConfiguration.h"
@@ -17,6 +18,7 @@
 #include <osgDB/Registry>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <system_error>
@@ -153,6 +155,18 @@ int run(int argc, char* argv[])
             return fail("cannot read the vehicle controls file " + controls);
         }
         handler->postXMLParse();
+    }
+
+    if (!settings.startupAgents.empty())
+    {
+        const std::string agents = underRoot(root, settings.startupAgents);
+        std::ifstream in(agents);
+        if (!in)
+        {
+            shutDown();
+            return fail("cannot read the start-up agent file " + agents);
+        }
+        core->getAgentNode()->modifyWithXml(in);
     }
 
     if (dis->isEnabled() && !dis->isSoilServerMode())
