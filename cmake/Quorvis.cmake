@@ -21,11 +21,22 @@ set(QUORVIS_SUPPRESSIONS "${CMAKE_SOURCE_DIR}/scripts/sanitizers")
 add_library(quorvis_build_flags INTERFACE)
 target_include_directories(quorvis_build_flags INTERFACE "${CMAKE_SOURCE_DIR}")
 target_compile_options(quorvis_build_flags INTERFACE -Wall -Wextra)
+if(QUORVIS_SANITIZE AND QUORVIS_TSAN)
+  message(FATAL_ERROR "QUORVIS_SANITIZE and QUORVIS_TSAN need trees of their own")
+endif()
 if(QUORVIS_SANITIZE)
   target_compile_options(quorvis_build_flags INTERFACE
     -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   target_link_options(quorvis_build_flags INTERFACE -fsanitize=address,undefined)
 endif()
+if(QUORVIS_TSAN)
+  target_compile_options(quorvis_build_flags INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(quorvis_build_flags INTERFACE -fsanitize=thread)
+endif()
+
+# The tests that run threads without Qt or GL (flag TSAN of quorvis_add_test), labelled "tsan"; in a
+# ThreadSanitizer tree this target builds exactly them.
+add_custom_target(quorvis_tsan_tests)
 
 function(_quorvis_top_folder out)
   file(RELATIVE_PATH rel "${CMAKE_SOURCE_DIR}" "${CMAKE_CURRENT_SOURCE_DIR}")
@@ -73,6 +84,7 @@ set(QUORVIS_TEST_ENV
   "ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0:suppressions=${QUORVIS_SUPPRESSIONS}/asan.supp"
   "LSAN_OPTIONS=suppressions=${QUORVIS_SUPPRESSIONS}/lsan.supp:print_suppressions=0"
   "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:suppressions=${QUORVIS_SUPPRESSIONS}/ubsan.supp"
+  "TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1:suppressions=${QUORVIS_SUPPRESSIONS}/tsan.supp"
   "ALSOFT_DRIVERS=null"
   "QUORVIS_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
   "QUORVIS_BIN_DIR=${QUORVIS_OUTPUT_DIR}"
@@ -92,14 +104,14 @@ function(_quorvis_test_properties name timeout labels env)
     ENVIRONMENT "${QUORVIS_TEST_ENV};${env}")
 endfunction()
 
-# quorvis_add_test(<name> SOURCES ... LINKS ... [ENV ...] [TIMEOUT s] [NO_GTEST_MAIN] [XVFB])
+# quorvis_add_test(<name> SOURCES ... LINKS ... [ENV ...] [TIMEOUT s] [NO_GTEST_MAIN] [XVFB] [TSAN])
 # A GoogleTest program, run as one CTest test labelled with its top-level folder. XVFB runs it on an X
-# server of its own (GUI tests).
+# server of its own (GUI tests); TSAN adds it to the tests checked for races.
 function(quorvis_add_test name)
   if(NOT QUORVIS_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "NO_GTEST_MAIN;XVFB" "TIMEOUT" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "NO_GTEST_MAIN;XVFB;TSAN" "TIMEOUT" "SOURCES;LINKS;ENV;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   if(ARG_NO_GTEST_MAIN)
     target_link_libraries(${name} PRIVATE quorvis_build_flags GTest::gtest GTest::gmock ${ARG_LINKS})
@@ -112,6 +124,10 @@ function(quorvis_add_test name)
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
   else()
     add_test(NAME ${name} COMMAND ${name} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+  endif()
+  if(ARG_TSAN)
+    list(APPEND ARG_LABELS tsan)
+    add_dependencies(quorvis_tsan_tests ${name})
   endif()
   _quorvis_test_properties(${name} "${ARG_TIMEOUT}" "${ARG_LABELS}" "${ARG_ENV}")
 endfunction()

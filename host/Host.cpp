@@ -8,7 +8,9 @@
 #include "platform/application/Application.h"
 #include "platform/application/JoystickHandlerPlugin.h"
 #include "platform/application/PluginRoles.h"
+#include "platform/dt/DynamicTerrainManager.h"
 #include "sound/SoundManager.h"
+#include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
 #include "utils/PluginUtility.h"
 #include "xml_parser/XMLReader.h"
@@ -120,13 +122,18 @@ int run(int argc, char* argv[])
     QCoreApplication qt(argc, argv);
     application::Application* core = application::Application::instance();
     dis::DISInterface* dis = dis::DISInterface::instance();
+    osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
     HostSettings ignored;
     HostXMLHandler again(ignored);
-    if (!readFile(configFile, {&again, &core->getXMLHandler(), &dis->getXMLHandler()}))
+    if (!readFile(configFile, {&again, &core->getXMLHandler(), &dis->getXMLHandler(), &terrain->getXMLHandler()}))
     {
         shutDown();
         return fail("cannot read the configuration file " + configFile);
     }
+    // The DIS section decides who keeps the authoritative soil.
+    dt::DynamicTerrainManager::instance()->setSimManager(dis->isSoilServerMode());
+    terrain->loadTerrains();
+    terrain->loadStartDatabase();
 
     if (!options.joystickScript.empty())
     {

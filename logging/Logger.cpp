@@ -66,7 +66,12 @@ Logger::~Logger()
 
 log4cpp::Category* Logger::getCategory(const std::string& name, bool additivity)
 {
-    if (log4cpp::Category* existing = log4cpp::Category::exists(name))
+    std::lock_guard<std::mutex> lock(categoriesMutex);
+    const bool firstRequest = requestedCategories.insert(name).second;
+    log4cpp::Category* existing = log4cpp::Category::exists(name);
+    // log4cpp makes the missing ancestors of a dotted name without a priority of their own; on its first
+    // request such a category is set up like a new one instead of inheriting the root's priority.
+    if (existing && !(firstRequest && existing->getPriority() == log4cpp::Priority::NOTSET))
         return existing;
     log4cpp::Category& category = log4cpp::Category::getInstance(name);
     category.setAdditivity(additivity);

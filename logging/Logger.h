@@ -5,6 +5,7 @@
 #include "logging/LogListener.h"
 
 #include <iosfwd>
+#include <mutex>
 #include <set>
 #include <shared_mutex>
 #include <sstream>
@@ -28,8 +29,9 @@ public:
     // log statement asks for it before its level test.
     static Logger* instance() { return _instance ? _instance : create(); }
 
-    // The category of that name. A new one gets `additivity` and priority WARN; an existing one is
-    // returned untouched. Categories belong to log4cpp and live for the process.
+    // The category of that name. A new one gets `additivity` and priority WARN; so does one that log4cpp
+    // made as the parent of another and that has no priority of its own, on its first request. Any other
+    // existing one is returned untouched. Categories belong to log4cpp and live for the process.
     log4cpp::Category* getCategory(const std::string& name, bool additivity);
 
     // True when the category's effective priority lets `level` through.
@@ -82,6 +84,8 @@ private:
 
     log4cpp::Appender* appender = nullptr; // last appender created; owned by log4cpp
     std::string propertyFile;
+    std::set<std::string> requestedCategories;
+    std::mutex categoriesMutex;
     std::set<LogListener*> listeners;
     mutable std::shared_mutex listenersMutex;
 };

@@ -1,8 +1,9 @@
 #include "sceneutils/FlattenUselessLODs.h"
 
 #include <osg/LOD>
+#include <osg/Notify>
 
-#include <map>
+#include <algorithm>
 
 namespace quorvis
 {
@@ -36,9 +37,11 @@ void FlattenUselessLODs::apply(osg::LOD& lod)
         const osg::NodePath& path = getNodePath();
         if (path.size() > 1 && a >= lo && hi >= b)
         {
-            const std::pair<osg::Node*, osg::LOD*> pair(path[path.size() - 2], &lod);
-            if (uselessLODs.insert(pair).second)
-                inTraversalOrder.push_back(pair);
+            osg::Node* parent = path[path.size() - 2];
+            Reached& record = reached[&lod];
+            if (uselessLODs.insert({parent, &lod}).second)
+                record.parents.push_back(parent);
+            record.depth = std::max(record.depth, path.size());
         }
         lod.getChild(0)->accept(*this);
     }
@@ -58,30 +61,39 @@ void FlattenUselessLODs::apply(osg::LOD& lod)
 
 void FlattenUselessLODs::replaceRecorded()
 {
-    // An LOD shared by two parents gives its child away once; later parents get a group sharing it.
-    std::map<osg::LOD*, osg::ref_ptr<osg::Node>> children;
-    // Reverse traversal order handles inner LODs before the LODs holding them, so no replacement is lost.
-    for (auto it = inTraversalOrder.rbegin(); it != inTraversalOrder.rend(); ++it)
+    std::vector<std::pair<osg::LOD*, Reached>> deepestFirst(reached.begin(), reached.end());
+    std::stable_sort(deepestFirst.begin(), deepestFirst.end(),
+                     [](const auto& a, const auto& b) { return a.second.depth > b.second.depth; });
+    for (const auto& [lod, record] : deepestFirst)
+        replace(*lod, record.parents);
+    uselessLODs.clear();
+    reached.clear();
+}
+
+void FlattenUselessLODs::replace(osg::LOD& lod, const std::vector<osg::Node*>& parents)
+{
+    if (lod.getNumChildren() == 0)
+        return;
+    const osg::ref_ptr<osg::LOD> keptAlive = &lod;
+    const osg::ref_ptr<osg::Node> child = lod.getChild(0);
+    bool replacedEverywhere = true;
+    // A shared LOD gives each parent a group of its own, all sharing the child.
+    for (osg::Node* parentNode : parents)
     {
-        osg::Group* parent = it->first->asGroup();
-        osg::ref_ptr<osg::LOD> lod = it->second;
-        if (!parent)
-            continue;
-        osg::ref_ptr<osg::Node>& child = children[lod.get()];
-        if (!child)
-        {
-            if (lod->getNumChildren() == 0)
-                continue;
-            child = lod->getChild(0);
-            lod->removeChildren(0, lod->getNumChildren());
-        }
-        osg::ref_ptr<osg::Group> group = new osg::Group(*lod, osg::CopyOp::SHALLOW_COPY);
+        osg::Group* parent = parentNode->asGroup();
+        osg::ref_ptr<osg::Group> group = new osg::Group(lod, osg::CopyOp::SHALLOW_COPY);
         group->removeChildren(0, group->getNumChildren());
         group->addChild(child);
-        parent->replaceChild(lod.get(), group);
+        if (!parent || !parent->replaceChild(&lod, group))
+        {
+            OSG_WARN << "FlattenUselessLODs: the LOD \"" << lod.getName()
+                     << "\" is no longer a child of its parent; it stays there" << std::endl;
+            group->removeChildren(0, group->getNumChildren());
+            replacedEverywhere = false;
+        }
     }
-    uselessLODs.clear();
-    inTraversalOrder.clear();
+    if (replacedEverywhere)
+        lod.removeChildren(0, lod.getNumChildren());
 }
 
 } // namespace sceneutils

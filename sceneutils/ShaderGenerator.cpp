@@ -306,6 +306,12 @@ void ShaderGenerator::applyStateSet(osg::StateSet* own, osg::StateSet* accumulat
         return;
     }
 
+    if (state.text)
+    {
+        // osgText shares one state set among the texts of a font: this text gets its own before it changes.
+        own = new osg::StateSet(*own, osg::CopyOp::SHALLOW_COPY);
+        drawable->setStateSet(own);
+    }
     osg::Program* program = getOrCreateProgram(state);
     for (int unit : state.textureUnits)
         own->addUniform(new osg::Uniform(("BaseTexture" + std::to_string(unit)).c_str(), unit));

@@ -31,8 +31,8 @@ SimpleGeometryGenerator::SimpleGeometryGenerator()
     geometry->setVertexArray(vertices);
     geometry->setColorArray(colours, osg::Array::BIND_PER_VERTEX);
     // Every normal is (0, 0, 1); one per primitive is kept, bound overall since per-primitive binding is
-    // gone.
-    geometry->setNormalArray(normals, osg::Array::BIND_OVERALL);
+    // gone, and only while there is one: an overall normal read from an empty array crashes the driver.
+    geometry->setNormalArray(normals, osg::Array::BIND_OFF);
     prepareDrawable(*geometry);
     osg::StateSet* lineState = geometry->getOrCreateStateSet();
     lineState->setMode(GL_BLEND, osg::StateAttribute::ON);
@@ -65,6 +65,7 @@ void SimpleGeometryGenerator::appendNormal()
 
 void SimpleGeometryGenerator::changed()
 {
+    normals->setBinding(normals->empty() ? osg::Array::BIND_OFF : osg::Array::BIND_OVERALL);
     // Buffer objects only pick up arrays that are marked as changed.
     vertices->dirty();
     colours->dirty();

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Installs every package the build, the tests and the reference tools need.
-# Idempotent: quiet and quick when everything is already there.
+# Installs every package the build, the tests and the reference tools need, and the DIS peer from npm.
+# Idempotent: quiet and quick when everything is already there, and then it needs no root.
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config
+  build-essential make cmake ninja-build pkg-config
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   clang libclang-rt-14-dev
   # dependencies
@@ -23,24 +23,40 @@ packages=(
   nodejs
 )
 
+export DEBIAN_FRONTEND=noninteractive
+package_lists_updated=false
+
+# Installs Debian packages without questions; the package lists are updated once per run.
+apt_install() {
+  if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages: $*" >&2
+    echo "Install them as root: sudo bash scripts/install-deps.sh" >&2
+    exit 1
+  fi
+  if ! $package_lists_updated; then
+    echo "wireshark-common wireshark-common/install-setuid boolean false" | debconf-set-selections
+    apt-get update -qq
+    package_lists_updated=true
+  fi
+  apt-get install -y -qq --no-install-recommends "$@" >/dev/null
+}
+
 missing=()
 for p in "${packages[@]}"; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
     missing+=("$p")
   fi
 done
-
 if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
-  echo "wireshark-common wireshark-common/install-setuid boolean false" | debconf-set-selections
-  apt-get update -qq
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  apt_install "${missing[@]}"
 fi
 
-# npm ships with the machine's Node.js; Debian's npm conflicts with it.
+# Debian's nodejs does not bring npm; Debian's npm package does. An npm already on the PATH (one that came
+# with a Node.js from elsewhere, which Debian's npm would conflict with) is used as it is.
 if ! command -v npm >/dev/null; then
-  apt-get install -y -qq --no-install-recommends npm >/dev/null
+  echo "Installing: npm"
+  apt_install npm
 fi
 
 # The DIS peer used by the network tests.

@@ -4,6 +4,7 @@
 #include "dynamics/DynamicsWorld.h"
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dynamics_utils/DynamicsApiLoader.h"
+#include "sceneutils/NodeReadCallbackHelper.h"
 #include "sceneutils/SceneHelpers.h"
 #include "sceneutils/SimpleGeometryGenerator.h"
 #include "terrain/HeightMapGroup.h"
@@ -11,6 +12,7 @@
 #include "terrain/OsgHeightSampler.h"
 #include "terrain/OsgSoilAttributeMapManager.h"
 #include "terrain/PageCaches.h"
+#include "terrain/WindowsTerrainFinder.h"
 #include "terrain/plugin/TerrainReasoningPlugin.h"
 
 #include <osg/BlendFunc>
@@ -38,7 +40,7 @@ osg::ref_ptr<TerrainManager> TerrainManager::instance()
 }
 
 TerrainManager::TerrainManager()
-    : prefetchedHeightMapCache(std::make_unique<HeightMapCache>()),
+    : xmlHandler("/config/terrain"), prefetchedHeightMapCache(std::make_unique<HeightMapCache>()),
       heightSampler(std::make_unique<OsgHeightSampler>()),
       heightMapManager(std::make_unique<OsgHeightMapManager>(heightSampler.get())),
       soilAttributeMapManager(std::make_unique<OsgSoilAttributeMapManager>()), dustClock(sound::sdlTicks)
@@ -46,10 +48,13 @@ TerrainManager::TerrainManager()
     dt::DynamicTerrainManager* dataModel = dt::DynamicTerrainManager::instance();
     dataModel->setHeightMapManager(heightMapManager.get());
     dataModel->setSoilAttributeMapManager(soilAttributeMapManager.get());
+    // The OpenFlight reader is registered before any terrain file is asked for.
+    osgDB::Registry::instance()->getReaderWriterForExtension("flt");
     buildScene();
     loadSoilTextures();
     dirtProgram = new osg::Program;
     loadShaders();
+    terrainFinder = std::make_unique<WindowsTerrainFinder>();
 }
 
 TerrainManager::~TerrainManager()
@@ -90,6 +95,7 @@ void TerrainManager::buildScene()
     overlayNode->setOverlayTextureSizeHint(2048);
     overlayNode->getOverlaySubgraph()->setNodeMask(1);
 
+    nodeReadCallbackHelper = new sceneutils::NodeReadCallbackHelper(this);
     intersectionReadCallback = new osgSim::DatabaseCacheReadCallback;
 
     // The original pages only mark where the terrain changed: stencil 1, no colour, no depth writes.
@@ -259,11 +265,6 @@ void TerrainManager::updateSunUniforms(const osg::Vec4f& ambient, const osg::Vec
                                        const osg::Vec4f& specular)
 {
     heightMapsGroup->updateSunUniforms(ambient, diffuse, specular);
-}
-
-osg::Node* TerrainManager::readNodeCallback(osg::Node* node, const std::string&, bool)
-{
-    return node;
 }
 
 } // namespace terrain

@@ -7,6 +7,9 @@
 #include "sceneutils/ReadNodeCallback.h"
 #include "sound/TickSource.h"
 #include "terrain/ITerrainManager.h"
+#include "terrain/TerrainDatabase.h"
+#include "terrain/TerrainLoader.h"
+#include "terrain/Terrain_XMLHandler.h"
 
 #include <osg/Group>
 #include <osg/Program>
@@ -17,7 +20,9 @@
 #include <osgSim/OverlayNode>
 #include <osgUtil/LineSegmentIntersector>
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,7 @@ class DynamicsWorld;
 }
 namespace sceneutils
 {
+class NodeReadCallbackHelper;
 class SimpleGeometryGenerator;
 }
 
@@ -42,6 +48,7 @@ namespace terrain
 
 class HeightMapCache;
 class HeightMapGroup;
+class ITerrainFinder;
 class OsgHeightMapManager;
 class OsgHeightSampler;
 class OsgSoilAttributeMapManager;
@@ -62,6 +69,9 @@ class TerrainManager : public utility::ITerrainManager, public osg::Group, publi
 public:
     /// Made on the first call, which the host makes on the main thread before other threads start.
     static osg::ref_ptr<TerrainManager> instance();
+
+    /// The reader of "/config/terrain", for the host to register before it parses the configuration.
+    xml_parser::XMLHandler& getXMLHandler() { return xmlHandler; }
 
     // Scene and companions.
     osg::Group* getGroup() override { return this; }
@@ -197,12 +207,63 @@ public:
                                       unsigned columns, unsigned rows, double& spacingX, double& spacingY,
                                       double& sizeX, double& sizeY) const;
 
-    /// Loaded nodes pass unchanged until database loading processes them.
+    // Installed terrains.
+    /// Registers every installed terrain (finder, then "terrainConfig.xml" of each); a terrain that cannot
+    /// be read or whose name is known is skipped with a WARN.
+    void loadTerrains();
+    /// False, keeping the known record, when the name is known.
+    bool addTerrainDatabase(const TerrainDatabase& db);
+    /// A copy of the record, or a default one for an unknown name.
+    TerrainDatabase getTerrainDatabase(const std::string& name) const;
+    const std::map<std::string, TerrainDatabase>& getTerrainNameToTerrainDatabaseMap() const
+    {
+        return terrainDatabases;
+    }
+    /// Replaces the installed-terrain finder (the registry's by default); null means none.
+    void setTerrainFinder(std::unique_ptr<ITerrainFinder> finder);
+
+    // Database loading.
+    /// Loads the start terrain named by the configuration (a default record, the placeholder grid, when
+    /// the name is unknown), then sets the start location on its ground.
+    void loadStartDatabase();
+    void loadDatabase(const std::string& name);
+    /// Clears the data model and the previous terrain, loads this one under the overlay node, sets the
+    /// start location.
+    void loadDatabase(const TerrainDatabase& db);
+    /// Reads the files with the terrain's reader options under the overlay node; false, with an ERROR,
+    /// when nothing loads.
+    bool addNodes(std::vector<std::string>& files, bool useOpenFlightOrigin);
+    bool addNode(const std::string& fileName);
+    bool addNode(osg::Node* node);
+    void setGeodeticOrigin(double lat, double lon, double elev, dt::TerrainProjection::Enum projection);
+    /// Processes the current terrain's own files and tiles as they are read (optimising, shaders,
+    /// texture filters, re-centring); every other model and cached nodes pass untouched. Any thread.
     osg::Node* readNodeCallback(osg::Node* node, const std::string& fileName, bool fromCache) override;
+
+    // Terrain-reasoning plug-ins.
+    /// Loads the plug-ins (appending), names the first in the log and initialises it with
+    /// "plugins/" + its name + ".xml".
+    void addPlugins(const std::vector<std::string>& fileNames);
+    /// The first loaded plug-in, or null.
+    plugin::TerrainReasoningPlugin* getActiveTerrainReasoningPlugin() const;
+
+    // Terrain state file: "<scenario path><scenario>/terrain.log", a DIS recording of the deformed pages.
+    /// Writes the soil pages (when soil attributes are on), then the height pages; an ERROR when the
+    /// file cannot be written.
+    virtual void serialize(const std::string& scenarioName) const;
+    /// Applies the recorded pages as received ones; a missing or empty file does nothing. A damaged file
+    /// keeps the pages before the damage and logs an ERROR. Every height page is then marked changed.
+    virtual void deserialize(const std::string& scenarioName);
 
 protected:
     TerrainManager();
     ~TerrainManager() override;
+
+    void unloadDatabase(const std::string& name);
+    void unloadDatabase(const TerrainDatabase& db);
+    void initializeDatabase(const TerrainDatabase& db);
+    void loadNodes(bool useOpenFlightOrigin);
+    void setupOriginFromOpenFlight(osg::Node* node);
 
     virtual double getDustTimeout() const { return dustTimeout; }
     virtual void setDustTimeout(double seconds) { dustTimeout = seconds; }
@@ -214,7 +275,29 @@ protected:
     static osg::ref_ptr<TerrainManager> _instance;
 
 private:
+    friend class xml_parser::Terrain_XMLHandler;
     static const int TERRAIN_VERSION = 1;
+
+    /// What the read hook needs, fixed per loaded terrain: the pager threads copy it, never the members.
+    struct ReadSettings
+    {
+        bool mergeGeometry = true;
+        double unspatializeRadius = 0.0;
+        bool useShadows = true;
+        bool mipMaps = false;
+        bool anisotropicFiltering = false;
+        bool doBubbleUpTransform = false;
+        double bubbleUpTransformCenterDistanceThreshold = 1000.0;
+        /// The terrain's folders (its files' folders and extra paths) and the files added one by one.
+        std::vector<std::string> terrainFolders;
+        std::vector<std::string> terrainFiles;
+        /// Stands for the overlay node's inherited state, detached from the live scene.
+        osg::ref_ptr<osg::Group> shaderRoot;
+    };
+    std::shared_ptr<const ReadSettings> getReadSettings() const;
+    void publishReadSettings();
+    bool isTerrainFile(const ReadSettings& settings, const std::string& fileName) const;
+    void showPlaceholderGrid();
 
     void buildScene();
     void loadSoilTextures();
@@ -222,6 +305,7 @@ private:
     bool dustWetness(const gmtl::Vec3d& position, bool useGranularSegment, bool sampleTerrain, float& wetness,
                      float fractions[3]) const;
 
+    xml_parser::Terrain_XMLHandler xmlHandler;
     osg::ref_ptr<osg::Group> particleEffectsGroup;
     dynamics::DynamicsWorld* dynamicsWorld = nullptr;
     bool mipMaps = false;
@@ -243,10 +327,12 @@ private:
     bool normalMaps = true;
     bool doBubbleUpTransform = false;
     double bubbleUpTransformCenterDistanceThreshold = 1000.0;
+    std::map<std::string, TerrainDatabase> terrainDatabases;
     std::vector<std::string> fltFiles;
     std::unique_ptr<HeightMapCache> prefetchedHeightMapCache;
     bool mergeGeometry = true;
     double unspatializeRadius = 0.0;
+    osg::ref_ptr<sceneutils::NodeReadCallbackHelper> nodeReadCallbackHelper;
     std::unique_ptr<OsgHeightSampler> heightSampler;
     std::unique_ptr<OsgHeightMapManager> heightMapManager;
     std::unique_ptr<OsgSoilAttributeMapManager> soilAttributeMapManager;
@@ -264,6 +350,13 @@ private:
     double lastDustTime = 0.0;
     sound::TickSource dustClock;
     std::string currentTerrainName;
+    std::unique_ptr<ITerrainFinder> terrainFinder;
+    TerrainLoader terrainLoader;
+    /// Where the current terrain's files lie, and the files added one by one (main thread).
+    std::vector<std::string> terrainFolders;
+    std::vector<std::string> terrainFiles;
+    mutable std::mutex readSettingsMutex;
+    std::shared_ptr<const ReadSettings> readSettings;
 };
 
 } // namespace terrain

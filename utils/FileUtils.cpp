@@ -83,18 +83,6 @@ int deleteTree(int parentFd, const char* name, bool recursive, bool removeSelf)
     return unlinkat(parentFd, name, AT_REMOVEDIR) == 0 ? 0 : errno;
 }
 
-// EINVAL for the empty path, EPERM for the root (also when reached through links or ".."), else 0.
-int refusal(const std::string& directory)
-{
-    if (directory.empty())
-        return EINVAL;
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::weakly_canonical(directory, error);
-    if (!error && resolved == resolved.root_path())
-        return EPERM;
-    return 0;
-}
-
 // A trailing '/' would make the system follow a link named by the path, so it is dropped.
 std::string withoutTrailingSeparators(std::string path)
 {
@@ -105,12 +93,23 @@ std::string withoutTrailingSeparators(std::string path)
 
 int deleteFolder(const std::string& directory, bool recursive, bool removeSelf)
 {
-    if (const int refused = refusal(directory))
+    if (const int refused = detail::deletionRefusal(directory))
         return refused;
     return deleteTree(AT_FDCWD, withoutTrailingSeparators(directory).c_str(), recursive, removeSelf);
 }
 
 } // namespace
+
+int detail::deletionRefusal(const std::string& directory)
+{
+    if (directory.empty())
+        return EINVAL;
+    std::error_code error;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(directory, error);
+    if (!error && resolved == resolved.root_path())
+        return EPERM;
+    return 0;
+}
 
 int FileUtils::deleteDirectory(const std::string& directory, bool recursive)
 {

@@ -36,5 +36,12 @@ public:
     static std::string getParentPath(const std::string& path);
 };
 
+namespace detail
+{
+// Whether deleting in `directory` is refused: EINVAL for the empty path, EPERM for the root (also when
+// named through links or ".."), else 0.
+int deletionRefusal(const std::string& directory);
+} // namespace detail
+
 } // namespace utility
 } // namespace quorvis

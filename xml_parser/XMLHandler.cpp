@@ -17,17 +17,32 @@ namespace
 {
 QUORVIS_LOG_CATEGORY(parserCategory, "parser");
 
-std::string occurrenceKey(const std::string& path, int index)
+// Occurrence and attribute keys join their parts with a character that no element or attribute name can
+// hold, so that an element named like "a.0" never meets the keys of its sibling "a".
+constexpr char keySeparator = ' ';
+
+std::string joined(const std::string& path, int index, char separator)
 {
     std::string key;
     key.reserve(path.size() + 12);
-    key.append(path).append(1, '.').append(std::to_string(index));
+    key.append(path).append(1, separator).append(std::to_string(index));
     return key;
+}
+
+std::string occurrenceKey(const std::string& path, int index)
+{
+    return joined(path, index, keySeparator);
 }
 
 std::string attributeKey(const std::string& path, int index, const std::string& attribute)
 {
-    return occurrenceKey(path, index).append(1, '.').append(attribute);
+    return occurrenceKey(path, index).append(1, keySeparator).append(attribute);
+}
+
+// The attribute as messages name it: path.index.attribute.
+std::string attributeName(const std::string& path, int index, const std::string& attribute)
+{
+    return joined(path, index, '.').append(1, '.').append(attribute);
 }
 
 // A negative text would wrap around when a stream reads it into an unsigned type.
@@ -96,14 +111,14 @@ void XMLHandler::setData() {}
 bool XMLHandler::getAttributeString(const std::string& path, const std::string& attribute, std::string& value,
                                     int index) const
 {
-    const std::string key = attributeKey(path, index, attribute);
-    const auto entry = dataMap.find(key);
+    const auto entry = dataMap.find(attributeKey(path, index, attribute));
     if (entry == dataMap.end())
     {
         return false;
     }
     value = entry->second;
-    QUORVIS_LOG(parserCategory, LEVEL_DEBUG, "Found attribute " << key << "=" << value);
+    QUORVIS_LOG(parserCategory, LEVEL_DEBUG,
+                "Found attribute " << attributeName(path, index, attribute) << "=" << value);
     return true;
 }
 
@@ -160,7 +175,7 @@ bool XMLHandler::readNumber(const std::string& path, const std::string& attribut
     if (stream.fail() || (std::is_unsigned<T>::value && startsWithMinus(text)))
     {
         QUORVIS_LOG(parserCategory, LEVEL_WARN,
-                    "Ignoring attribute " << attributeKey(path, index, attribute) << "=\"" << text
+                    "Ignoring attribute " << attributeName(path, index, attribute) << "=\"" << text
                                           << "\": not a number of the expected kind");
         return false;
     }

@@ -15,11 +15,13 @@ class XMLReader;
 // While its element is open the handler records, by absolute element path P, occurrence index i (counted
 // from 0 at each path since the last clear, whatever the parent) and attribute name a:
 //   P      -> the index of the latest element seen at P
-//   P.i    -> the character data directly inside that element, whitespace included
-//   P.i.a  -> an attribute value
-// and the names of each element's children. When its own element closes, the reader calls `setData`, in
-// which a derived handler copies its values out; the recordings are dropped right after it returns.
-// Elements below a path that has a handler of its own go to that handler; this one sees only their name.
+//   P i    -> the character data directly inside that element, whitespace included
+//   P i a  -> an attribute value
+// and the names of each element's children. The parts of a key are joined by a space, which no XML name
+// holds, so the keys of different elements never meet; messages name an attribute as P.i.a. When its own
+// element closes, the reader calls `setData`, in which a derived handler copies its values out; the
+// recordings are dropped right after it returns. Elements below a path that has a handler of its own go to
+// that handler; this one sees only their name.
 class XMLHandler
 {
 public:

@@ -1,5 +1,7 @@
 #include "xml_parser/XMLNode.h"
 
+#include "logging/Logger.h"
+
 #include <algorithm>
 #include <ostream>
 
@@ -10,50 +12,59 @@ namespace xml_parser
 
 namespace
 {
-// Writes `text` with the characters that would break the markup, or that the reader would normalise
-// away, replaced by references.
-void writeEscaped(std::ostream& output, const std::string& text, bool inAttribute)
+QUORVIS_LOG_CATEGORY(parserCategory, "parser");
+
+// U+FFFD REPLACEMENT CHARACTER in UTF-8.
+const char* const replacementCharacter = "\xEF\xBF\xBD";
+
+// What `c` is written as when it may not stand for itself, or null when it may.
+const char* replacementFor(char c, bool inAttribute)
 {
-    const char* const special = inAttribute ? "&<>\"'\t\n\r" : "&<>\"'\r";
-    std::string::size_type start = 0;
-    for (;;)
+    switch (c)
     {
-        const std::string::size_type found = text.find_first_of(special, start);
-        const std::string::size_type end = found == std::string::npos ? text.size() : found;
-        output.write(text.data() + start, static_cast<std::streamsize>(end - start));
-        if (found == std::string::npos)
-        {
-            return;
-        }
-        switch (text[found])
-        {
-        case '&':
-            output << "&amp;";
-            break;
-        case '<':
-            output << "&lt;";
-            break;
-        case '>':
-            output << "&gt;";
-            break;
-        case '"':
-            output << "&quot;";
-            break;
-        case '\'':
-            output << "&apos;";
-            break;
-        case '\t':
-            output << "&#9;";
-            break;
-        case '\n':
-            output << "&#10;";
-            break;
-        default:
-            output << "&#13;";
-            break;
-        }
-        start = found + 1;
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    case '\'':
+        return "&apos;";
+    case '\t':
+        return inAttribute ? "&#9;" : nullptr;
+    case '\n':
+        return inAttribute ? "&#10;" : nullptr;
+    case '\r':
+        return "&#13;";
+    default:
+        // The other control characters are not allowed in XML 1.0, not even as references.
+        return static_cast<unsigned char>(c) < 0x20 ? replacementCharacter : nullptr;
     }
+}
+
+// Writes `text` with the characters that would break the markup, or that the reader would normalise
+// away, replaced by references, and the control characters XML does not allow replaced by U+FFFD.
+// Answers whether there were any of the latter.
+bool writeEscaped(std::ostream& output, const std::string& text, bool inAttribute)
+{
+    bool replacedControl = false;
+    std::string::size_type start = 0;
+    for (std::string::size_type i = 0; i < text.size(); ++i)
+    {
+        const char* replacement = replacementFor(text[i], inAttribute);
+        if (replacement == nullptr)
+        {
+            continue;
+        }
+        output.write(text.data() + start, static_cast<std::streamsize>(i - start));
+        output << replacement;
+        replacedControl |= replacement == replacementCharacter;
+        start = i + 1;
+    }
+    output.write(text.data() + start, static_cast<std::streamsize>(text.size() - start));
+    return replacedControl;
 }
 
 void writeIndent(std::ostream& output, int indent)
@@ -378,32 +389,40 @@ XMLNode* XMLNode::getChangedNodes(const XMLNode& reference) const
     return result.release();
 }
 
-void XMLNode::writeStartTag(std::ostream& output, int indent) const
+bool XMLNode::writeStartTag(std::ostream& output, int indent) const
 {
     writeIndent(output, indent);
     output << '<' << name;
+    bool replacedControl = false;
     for (const auto& attribute : attributes)
     {
         output << ' ' << attribute.first << "=\"";
-        writeEscaped(output, attribute.second, true);
+        replacedControl |= writeEscaped(output, attribute.second, true);
         output << '"';
     }
+    return replacedControl;
 }
 
 void XMLNode::write(std::ostream& output, int indent, bool branchStyle) const
 {
-    writeStartTag(output, indent);
-    if (value.empty() && children.empty())
-    {
-        output << "/>\n";
-        return;
-    }
-    output << '>';
+    bool replacedControl = writeStartTag(output, indent);
+    const bool empty = value.empty() && children.empty();
+    output << (empty ? "/>\n" : ">");
     // A parent's whitespace-only value is the layout of its children, which writing lays out anew.
-    const bool writeValue = children.empty() || (!branchStyle && !isWhitespace(value));
-    if (writeValue)
+    if (children.empty() || (!branchStyle && !isWhitespace(value)))
     {
-        writeEscaped(output, value, false);
+        replacedControl |= writeEscaped(output, value, false);
+    }
+    if (replacedControl)
+    {
+        QUORVIS_LOG(
+            parserCategory, LEVEL_WARN,
+            "Element " << name
+                       << " holds control characters that XML does not allow; they are written as U+FFFD");
+    }
+    if (empty)
+    {
+        return;
     }
     if (!children.empty())
     {

@@ -111,7 +111,8 @@ private:
     const XMLNode* findChildByPath(const std::string& path, std::string::size_type begin) const;
     const XMLNode* findByAttribute(const std::string& name, const std::string& attributeName,
                                    const std::string& attributeValue) const;
-    void writeStartTag(std::ostream& output, int indent) const;
+    // Answers whether an attribute held control characters that were replaced.
+    bool writeStartTag(std::ostream& output, int indent) const;
     void write(std::ostream& output, int indent, bool branchStyle) const;
 
     std::string name;

@@ -54,11 +54,12 @@ def volume(shape):
 class Hinge:
     """A revolute constraint about the vehicle's X, Y or Z axis (0, 1, 2) through `pivot`; limits in degrees,
     None for a hinge that turns freely. A hinge turned by its motor has a drive: the motor's maximum impulse per
-    physics substep (1/300 s) in N m s; hinges moved by their limits have none."""
+    physics substep (1/300 s) in N m s; hinges moved by their limits have none. A reversed hinge turns about the
+    negative axis: its frames are half a turn about Z from the vehicle's axes (for hinges about X or Y)."""
 
-    def __init__(self, name, parent, child, pivot, axis, limits, drive=None):
+    def __init__(self, name, parent, child, pivot, axis, limits, drive=None, reversed=False):
         self.name, self.parent, self.child, self.pivot, self.axis, self.limits = name, parent, child, pivot, axis, limits
-        self.drive = drive
+        self.drive, self.reversed = drive, reversed
 
 
 YELLOW = (0.85, 0.65, 0.1)
@@ -115,7 +116,8 @@ def tank():
     ]
     hinges = [
         Hinge("turretConstraint", "hull", "turret", turret_at, 2, None, drive=TURRET_DRIVE),
-        Hinge("cannonConstraint", "turret", "cannon", cannon_at, 0, (-10.0, 20.0), drive=CANNON_DRIVE),
+        # About -X, so that the cannon rises at negative angles, as "cannonUp" drives it.
+        Hinge("cannonConstraint", "turret", "cannon", cannon_at, 0, (-20.0, 10.0), drive=CANNON_DRIVE, reversed=True),
     ]
     return "Tank", bodies, hinges
 
@@ -265,11 +267,14 @@ def node_transform(body):
 
 # ---- the document ----
 
-def frame(body, pivot):
-    """translate and rotate elements of a constraint frame at pivot with the vehicle's axes, in body's frame."""
-    text = f"<translate>{numbers(to_body(body, pivot))}</translate>"
+def frame(body, hinge):
+    """translate and rotate elements of the hinge's frame at its pivot in body's frame: the vehicle's axes, turned
+    half a turn about Z for a reversed hinge."""
+    text = f"<translate>{numbers(to_body(body, hinge.pivot))}</translate>"
     if body.rotate:
         text += f"<rotate>{numbers(body.rotate[0])} {number(-body.rotate[1])}</rotate>"
+    if hinge.reversed:
+        text += "<rotate>0 0 1 180</rotate>"
     return text
 
 
@@ -342,8 +347,8 @@ def document(vehicle, bodies, hinges):
     for h in hinges:
         low, high = limits_text(h)
         constraints += f"""      <rigid_constraint sid="{h.name}" name="{h.name}">
-        <ref_attachment rigid_body="{h.parent}">{frame(by_name[h.parent], h.pivot)}</ref_attachment>
-        <attachment rigid_body="{h.child}">{frame(by_name[h.child], h.pivot)}</attachment>
+        <ref_attachment rigid_body="{h.parent}">{frame(by_name[h.parent], h)}</ref_attachment>
+        <attachment rigid_body="{h.child}">{frame(by_name[h.child], h)}</attachment>
         <technique_common>
           <enabled>true</enabled>
           <interpenetrate>true</interpenetrate>

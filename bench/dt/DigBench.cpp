@@ -1,5 +1,6 @@
 // One frame of bucket digging and a one-cubic-metre pour on the default page grid, each beside a plain
-// loop that reads and writes the same number of posts once.
+// loop that reads and writes a fixed number of posts once (as many as the frame and the pour touched when
+// their ratios were recorded), and each ratio against the recorded one.
 #include "bench/common/RatioReporter.h"
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/HeightMap.h"
@@ -82,8 +83,12 @@ void plainLoop(dt::HeightMapManager& heights, std::size_t posts)
     heights.commit();
 }
 
-double digPostsPerFrame = 0.0;
-double pourPostsPerPour = 0.0;
+// Posts the frame and the pour touched, and their ours/baseline ratios, as recorded before soil kept its
+// mass (Release tree, median of three runs on the development machine).
+constexpr double RECORDED_DIG_POSTS = 45.6;
+constexpr double RECORDED_POUR_POSTS = 109.0;
+constexpr double RECORDED_DIG_RATIO = 19.4;
+constexpr double RECORDED_POUR_RATIO = 29.9;
 
 void digFrame(benchmark::State& state, bool soilAttributes)
 {
@@ -111,10 +116,8 @@ void digFrame(benchmark::State& state, bool soilAttributes)
             state.ResumeTiming();
         }
     }
-    if (!soilAttributes)
-        digPostsPerFrame = double(posts) / double(frames);
     state.counters["posts/s"] = benchmark::Counter(double(posts), benchmark::Counter::kIsRate);
-    state.counters["posts/frame"] = digPostsPerFrame;
+    state.counters["posts/frame"] = double(posts) / double(frames);
 }
 
 void pourOneCubicMetre(benchmark::State& state)
@@ -132,9 +135,8 @@ void pourOneCubicMetre(benchmark::State& state)
         terrain.restore();
         state.ResumeTiming();
     }
-    pourPostsPerPour = double(posts) / double(pours);
     state.counters["posts/s"] = benchmark::Counter(double(posts), benchmark::Counter::kIsRate);
-    state.counters["posts/pour"] = pourPostsPerPour;
+    state.counters["posts/pour"] = double(posts) / double(pours);
 }
 
 void plainPosts(benchmark::State& state, const double* postsPerRun)
@@ -150,7 +152,7 @@ void plainPosts(benchmark::State& state, const double* postsPerRun)
 } // namespace
 
 BENCHMARK_CAPTURE(digFrame, heights, false)->Name("dig_frame_2m_bucket/ours")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(plainPosts, dig, &digPostsPerFrame)
+BENCHMARK_CAPTURE(plainPosts, dig, &RECORDED_DIG_POSTS)
     ->Name("dig_frame_2m_bucket/baseline")
     ->Unit(benchmark::kMicrosecond);
 // The same frame with soil columns dug, carried and deposited layer by layer.
@@ -158,11 +160,12 @@ BENCHMARK_CAPTURE(digFrame, soil, true)
     ->Name("dig_frame_2m_bucket_soil_layers")
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(pourOneCubicMetre)->Name("pour_1m3/ours")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(plainPosts, pour, &pourPostsPerPour)
+BENCHMARK_CAPTURE(plainPosts, pour, &RECORDED_POUR_POSTS)
     ->Name("pour_1m3/baseline")
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    return quorvis::bench::runWithRatios(argc, argv);
+    return quorvis::bench::runWithRatios(
+        argc, argv, {{"dig_frame_2m_bucket", RECORDED_DIG_RATIO}, {"pour_1m3", RECORDED_POUR_RATIO}});
 }

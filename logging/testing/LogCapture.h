@@ -1,4 +1,5 @@
-// Test helper: records what the logging facade lets through on chosen categories while it lives.
+// Test helper: records what the logging facade lets through on chosen categories while it lives, and how
+// often the facade was reconfigured meanwhile.
 #pragma once
 
 #include "logging/Logger.h"
@@ -25,6 +26,8 @@ public:
         std::string category;
         _Level level;
         std::string message;
+        std::string file; // as the log statement gave it
+        int line;
     };
 
     // Opens each category to `level` and listens; the earlier levels come back on destruction.
@@ -52,15 +55,19 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
-    void onLog(const std::string& category, _Level level, const std::string&, int,
+    void onLog(const std::string& category, _Level level, const std::string& file, int line,
                const std::string& message) override
     {
         if (!categories.count(category))
             return;
         std::lock_guard<std::mutex> lock(mutex);
-        entries.push_back({category, level, message});
+        entries.push_back({category, level, message, file, line});
     }
-    void onReconfigure() override {}
+    void onReconfigure() override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        ++reconfigurationCount;
+    }
 
     // Every message recorded so far, in order.
     std::vector<Entry> all() const
@@ -69,13 +76,22 @@ public:
         return entries;
     }
 
-    // The texts logged on `category` at exactly `level`.
+    // The messages logged on `category` at exactly `level`.
+    std::vector<Entry> entriesOn(const std::string& category, _Level level) const
+    {
+        std::vector<Entry> found;
+        for (const Entry& entry : all())
+            if (entry.category == category && entry.level == level)
+                found.push_back(entry);
+        return found;
+    }
+
+    // Their texts.
     std::vector<std::string> messages(const std::string& category, _Level level) const
     {
         std::vector<std::string> found;
-        for (const Entry& entry : all())
-            if (entry.category == category && entry.level == level)
-                found.push_back(entry.message);
+        for (const Entry& entry : entriesOn(category, level))
+            found.push_back(entry.message);
         return found;
     }
 
@@ -88,6 +104,9 @@ public:
                            { return entry.level == level && entry.message.find(text) != std::string::npos; });
     }
 
+    // Whether a message at any level contains `text`.
+    bool contains(const std::string& text) const { return count(text) > 0; }
+
     // How many messages, at any level, contain `text`.
     int count(const std::string& text) const
     {
@@ -95,6 +114,13 @@ public:
         return int(std::count_if(recorded.begin(), recorded.end(),
                                  [&](const Entry& entry)
                                  { return entry.message.find(text) != std::string::npos; }));
+    }
+
+    // How many successful reconfigurations the facade announced.
+    int reconfigurations() const
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return reconfigurationCount;
     }
 
     void clear()
@@ -108,6 +134,7 @@ private:
     std::map<std::string, _Level> previousLevels;
     mutable std::mutex mutex;
     std::vector<Entry> entries;
+    int reconfigurationCount = 0;
 };
 
 } // namespace testing

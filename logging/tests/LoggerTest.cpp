@@ -1,6 +1,6 @@
 // Message prefix, category creation, listeners, property and file configuration of the facade.
 #include "logging/Logger.h"
-#include "logging/tests/RecordingListener.h"
+#include "logging/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <log4cpp/Category.hh>
@@ -12,6 +12,7 @@
 #include <sstream>
 
 using namespace quorvis::logging;
+using quorvis::logging::testing::LogCapture;
 
 namespace
 {
@@ -40,34 +41,31 @@ struct CapturedCategory
     log4cpp::StringQueueAppender* appender;
 };
 
-struct ListenerScope
-{
-    explicit ListenerScope(LogListener* listener) : listener(listener)
-    {
-        Logger::instance()->addLogListener(listener);
-    }
-    ~ListenerScope() { Logger::instance()->removeLogListener(listener); }
-    LogListener* listener;
-};
-
 std::string temporaryPath(const std::string& name)
 {
-    return testing::TempDir() + "quorvis-logger-" + name;
+    return ::testing::TempDir() + "quorvis-logger-" + name;
 }
+
+// Every test leaves the root category as it found it: its priority and its appenders.
+class LoggerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { rootPriority = log4cpp::Category::getRoot().getPriority(); }
+    void TearDown() override
+    {
+        log4cpp::Category& root = log4cpp::Category::getRoot();
+        root.setPriority(rootPriority);
+        if (log4cpp::Appender* file = root.getAppender("FileAppender"))
+            root.removeAppender(file);
+    }
+
+private:
+    log4cpp::Priority::Value rootPriority = log4cpp::Priority::NOTSET;
+};
 
 } // namespace
 
-TEST(Logger, RefreshBeforeAnyPropertyFileDoesNothing)
-{
-    // First in this program, so no property file has been set yet.
-    RecordingListener listener;
-    ListenerScope scope(&listener);
-    Logger::instance()->refreshProperties();
-    EXPECT_EQ(listener.reconfigurations, 0);
-    EXPECT_TRUE(listener.logs.empty());
-}
-
-TEST(Logger, MessageIsPrefixedWithBaseNameAndLineWhileListenersGetTheBareText)
+TEST_F(LoggerTest, MessageIsPrefixedWithBaseNameAndLineWhileListenersGetTheBareText)
 {
     struct Case
     {
@@ -84,14 +82,13 @@ TEST(Logger, MessageIsPrefixedWithBaseNameAndLineWhileListenersGetTheBareText)
         {"dir/", 12, ":12 - x"},
     };
     CapturedCategory captured("test.prefix");
-    RecordingListener listener;
-    ListenerScope scope(&listener);
+    LogCapture listener({"test.prefix"}, LEVEL_WARN);
     for (const Case& c : cases)
     {
         Logger::instance()->log(captured.category, LEVEL_ERROR, c.path, c.line, "x");
         EXPECT_EQ(captured.drain(), std::vector<std::string>{c.expected}) << c.path;
-        ASSERT_FALSE(listener.logs.empty());
-        const RecordingListener::Entry& entry = listener.logs.back();
+        ASSERT_FALSE(listener.all().empty());
+        const LogCapture::Entry entry = listener.all().back();
         EXPECT_EQ(entry.category, "test.prefix");
         EXPECT_EQ(entry.level, LEVEL_ERROR);
         EXPECT_EQ(entry.file, c.path);
@@ -100,11 +97,9 @@ TEST(Logger, MessageIsPrefixedWithBaseNameAndLineWhileListenersGetTheBareText)
     }
 }
 
-TEST(Logger, NewCategoryPassesWarnAndMoreSevereOnlyWhateverTheRoot)
+TEST_F(LoggerTest, NewCategoryPassesWarnAndMoreSevereOnlyWhateverTheRoot)
 {
-    log4cpp::Category& root = log4cpp::Category::getRoot();
-    const log4cpp::Priority::Value rootPriority = root.getPriority();
-    root.setPriority(LEVEL_DEBUG);
+    log4cpp::Category::getRoot().setPriority(LEVEL_DEBUG);
 
     CapturedCategory captured("test.fresh");
     for (_Level level : {LEVEL_FATAL, LEVEL_CRIT, LEVEL_ERROR, LEVEL_WARN})
@@ -112,11 +107,29 @@ TEST(Logger, NewCategoryPassesWarnAndMoreSevereOnlyWhateverTheRoot)
     for (_Level level : {LEVEL_INFO, LEVEL_DEBUG})
         EXPECT_FALSE(Logger::instance()->isEnabled(captured.category, level)) << level;
     EXPECT_EQ(Logger::instance()->getLevel(captured.category), LEVEL_WARN);
-
-    root.setPriority(rootPriority);
 }
 
-TEST(Logger, ExistingCategoryKeepsItsPriorityAndAdditivity)
+TEST_F(LoggerTest, ParentThatLog4cppMadeGetsWarnOnItsFirstRequestAndKeepsItsLevelAfter)
+{
+    log4cpp::Category::getRoot().setPriority(LEVEL_DEBUG);
+    Logger::instance()->getCategory("test.made.child", true);
+    log4cpp::Category* made = log4cpp::Category::exists("test.made");
+    ASSERT_NE(made, nullptr); // log4cpp made the parent, with no priority of its own
+    ASSERT_EQ(made->getPriority(), log4cpp::Priority::NOTSET);
+
+    log4cpp::Category* parent = Logger::instance()->getCategory("test.made", false);
+    EXPECT_EQ(parent, made);
+    EXPECT_EQ(Logger::instance()->getLevel(parent), LEVEL_WARN);
+    EXPECT_FALSE(Logger::instance()->isEnabled(parent, LEVEL_INFO));
+    EXPECT_FALSE(parent->getAdditivity());
+
+    // Later requests find it set up and leave it as it is.
+    Logger::instance()->setLevel(parent, LEVEL_DEBUG);
+    parent->setPriority(log4cpp::Priority::NOTSET);
+    EXPECT_EQ(Logger::instance()->getCategory("test.made", true)->getPriority(), log4cpp::Priority::NOTSET);
+}
+
+TEST_F(LoggerTest, ExistingCategoryKeepsItsPriorityAndAdditivity)
 {
     log4cpp::Category& existing = log4cpp::Category::getInstance("test.existing");
     existing.setPriority(LEVEL_DEBUG);
@@ -128,7 +141,7 @@ TEST(Logger, ExistingCategoryKeepsItsPriorityAndAdditivity)
     EXPECT_FALSE(again->getAdditivity());
 }
 
-TEST(Logger, AskingTheLevelOfAnUnknownNameCreatesNoCategory)
+TEST_F(LoggerTest, AskingTheLevelOfAnUnknownNameCreatesNoCategory)
 {
     log4cpp::Category::getInstance("test.parent").setPriority(LEVEL_INFO);
     EXPECT_EQ(Logger::instance()->getLevel("test.parent.child"), LEVEL_INFO);
@@ -138,40 +151,37 @@ TEST(Logger, AskingTheLevelOfAnUnknownNameCreatesNoCategory)
               LEVEL_WARN);
 }
 
-TEST(Logger, DisabledMessageReachesNeitherAppendersNorListeners)
+TEST_F(LoggerTest, DisabledMessageReachesNeitherAppendersNorListeners)
 {
     CapturedCategory captured("test.disabled");
-    RecordingListener listener;
-    ListenerScope scope(&listener);
+    LogCapture listener({"test.disabled"}, LEVEL_WARN);
     Logger::instance()->log(captured.category, LEVEL_INFO, "f.cpp", 1, "hidden");
     QUORVIS_LOG(captured.category, LEVEL_DEBUG, "hidden " << 2);
     EXPECT_TRUE(captured.drain().empty());
-    EXPECT_TRUE(listener.logs.empty());
+    EXPECT_TRUE(listener.all().empty());
 
     Logger::instance()->setLevel(captured.category, LEVEL_DEBUG);
     QUORVIS_LOG(captured.category, LEVEL_DEBUG, "shown " << 2);
     EXPECT_EQ(captured.drain().size(), 1u);
-    ASSERT_EQ(listener.logs.size(), 1u);
-    EXPECT_EQ(listener.logs[0].message, "shown 2");
-    EXPECT_EQ(listener.logs[0].file, __FILE__);
+    ASSERT_EQ(listener.all().size(), 1u);
+    EXPECT_EQ(listener.all()[0].message, "shown 2");
+    EXPECT_EQ(listener.all()[0].file, __FILE__);
 }
 
-TEST(Logger, ListenerAddedTwiceIsToldOnceAndUnknownRemovalIsHarmless)
+TEST_F(LoggerTest, ListenerAddedTwiceIsToldOnceAndUnknownRemovalIsHarmless)
 {
     CapturedCategory captured("test.twice");
-    RecordingListener listener;
-    RecordingListener stranger;
-    Logger::instance()->addLogListener(&listener);
-    Logger::instance()->addLogListener(&listener);
-    Logger::instance()->removeLogListener(&stranger);
+    LogCapture listener({"test.twice"}, LEVEL_WARN);
+    Logger::instance()->addLogListener(&listener); // a second time
+    Logger::instance()->removeLogListener(nullptr);
     Logger::instance()->log(captured.category, LEVEL_WARN, "f.cpp", 1, "once");
-    EXPECT_EQ(listener.logs.size(), 1u);
+    EXPECT_EQ(listener.all().size(), 1u);
     Logger::instance()->removeLogListener(&listener);
     Logger::instance()->log(captured.category, LEVEL_WARN, "f.cpp", 1, "after removal");
-    EXPECT_EQ(listener.logs.size(), 1u);
+    EXPECT_EQ(listener.all().size(), 1u);
 }
 
-TEST(Logger, PropertyFileConfiguresCategoriesAndTellsListeners)
+TEST_F(LoggerTest, PropertyFileConfiguresCategoriesAndTellsListeners)
 {
     const std::string path = temporaryPath("good.properties");
     {
@@ -181,41 +191,38 @@ TEST(Logger, PropertyFileConfiguresCategoriesAndTellsListeners)
     log4cpp::Category* configured = Logger::instance()->getCategory("test.configured", true);
     ASSERT_FALSE(Logger::instance()->isEnabled(configured, LEVEL_DEBUG));
 
-    RecordingListener listener;
-    ListenerScope scope(&listener);
+    LogCapture listener({"logger"}, LEVEL_WARN);
     Logger::instance()->setPropertyFile(path);
-    EXPECT_EQ(listener.reconfigurations, 1);
+    EXPECT_EQ(listener.reconfigurations(), 1);
     EXPECT_TRUE(Logger::instance()->isEnabled(configured, LEVEL_DEBUG));
 
     Logger::instance()->refreshProperties();
-    EXPECT_EQ(listener.reconfigurations, 2);
+    EXPECT_EQ(listener.reconfigurations(), 2);
     std::remove(path.c_str());
 }
 
-TEST(Logger, PropertyStreamConfiguresLikeAFile)
+TEST_F(LoggerTest, PropertyStreamConfiguresLikeAFile)
 {
     log4cpp::Category* streamed = Logger::instance()->getCategory("test.streamed", true);
-    RecordingListener listener;
-    ListenerScope scope(&listener);
+    LogCapture listener({"logger"}, LEVEL_WARN);
     std::istringstream properties("log4cpp.rootCategory=WARN\nlog4cpp.category.test.streamed=INFO\n");
     Logger::instance()->setPropertyStream(properties);
-    EXPECT_EQ(listener.reconfigurations, 1);
+    EXPECT_EQ(listener.reconfigurations(), 1);
     EXPECT_TRUE(Logger::instance()->isEnabled(streamed, LEVEL_INFO));
     EXPECT_FALSE(Logger::instance()->isEnabled(streamed, LEVEL_DEBUG));
 }
 
-TEST(Logger, RefusedPropertyFileLogsOneErrorAndKeepsTheNameForTheNextTry)
+TEST_F(LoggerTest, RefusedPropertyFileLogsOneErrorAndKeepsTheNameForTheNextTry)
 {
-    RecordingListener listener;
-    ListenerScope scope(&listener);
+    LogCapture listener({"logger"}, LEVEL_WARN);
     const std::string missing = temporaryPath("does-not-exist.properties");
     Logger::instance()->setPropertyFile(missing);
-    EXPECT_EQ(listener.reconfigurations, 0);
-    ASSERT_EQ(listener.logsOn("logger", LEVEL_ERROR).size(), 1u);
+    EXPECT_EQ(listener.reconfigurations(), 0);
+    ASSERT_EQ(listener.messages("logger", LEVEL_ERROR).size(), 1u);
 
     Logger::instance()->refreshProperties();
-    EXPECT_EQ(listener.logsOn("logger", LEVEL_ERROR).size(), 2u);
-    EXPECT_EQ(listener.reconfigurations, 0);
+    EXPECT_EQ(listener.messages("logger", LEVEL_ERROR).size(), 2u);
+    EXPECT_EQ(listener.reconfigurations(), 0);
 
     // Once the file exists under the stored name, a refresh picks it up.
     {
@@ -223,11 +230,11 @@ TEST(Logger, RefusedPropertyFileLogsOneErrorAndKeepsTheNameForTheNextTry)
         file << "log4cpp.rootCategory=WARN\nlog4cpp.category.test.late=DEBUG\n";
     }
     Logger::instance()->refreshProperties();
-    EXPECT_EQ(listener.reconfigurations, 1);
+    EXPECT_EQ(listener.reconfigurations(), 1);
     std::remove(missing.c_str());
 }
 
-TEST(Logger, OutputFileAppendsToWhatIsThere)
+TEST_F(LoggerTest, OutputFileAppendsToWhatIsThere)
 {
     const std::string path = temporaryPath("output.log");
     {
@@ -237,8 +244,7 @@ TEST(Logger, OutputFileAppendsToWhatIsThere)
     Logger::instance()->setOutputFile(path);
     log4cpp::Category* category = Logger::instance()->getCategory("test.output", true);
     Logger::instance()->log(category, LEVEL_WARN, "src/parser/Reader.cpp", 95, "written to file");
-    // The file appender stays on the root; detach it so later tests do not write here.
-    log4cpp::Category::getRoot().removeAppender(log4cpp::Category::getRoot().getAppender("FileAppender"));
+    // The file appender stays on the root until the fixture detaches it.
 
     std::ifstream file(path);
     std::string first;

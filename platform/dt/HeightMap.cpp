@@ -1,8 +1,13 @@
 #include "platform/dt/HeightMap.h"
 
 #include "logging/Logger.h"
+#include "platform/dt/DynamicTerrainManager.h"
+#include "platform/dt/HeightMapManager.h"
 #include "platform/dt/HeightMapUpdate.h"
 #include "platform/dt/PageGrid.h"
+#include "platform/dt/SoilAttributeMap.h"
+#include "platform/dt/SoilAttributeMapManager.h"
+#include "platform/dt/SoilProfile.h"
 #include "platform/gmtl/VecOps.h"
 
 #include <algorithm>
@@ -17,8 +22,8 @@ QUORVIS_LOG_CATEGORY(heightMapCategory, "dt");
 
 namespace
 {
-// Loose soil this deep (metres) counts as not compacted at all.
-constexpr float LOOSE_DEPTH_FOR_NO_COMPACTION = 0.5f;
+// Loose soil thinner than this (metres) is float rounding on undisturbed ground.
+constexpr float LOOSE_SOIL_HEIGHT = 1e-4f;
 
 float bilinear(const utility::Grid2d<float>& grid, double x, double y)
 {
@@ -52,10 +57,16 @@ float HeightMap::getLooseSoilOffset(uint32_t column, uint32_t row) const
 
 float HeightMap::getSoilCompaction(uint32_t column, uint32_t row) const
 {
-    const float loose = getLooseSoilOffset(column, row);
-    if (loose < 1e-3f)
-        return 1.0f;
-    return std::max(0.0f, 1.0f - loose / LOOSE_DEPTH_FOR_NO_COMPACTION);
+    const SoilAttributeMapManager* soil = DynamicTerrainManager::instance()->getSoilAttributeMapManager();
+    if (soil && soil->getAttributesEnabled())
+        if (const SoilAttributeMap* page = soil->getSoilAttributeMap(index))
+            if (page->getNumColumns() == columns && page->getNumRows() == rows)
+                return page->getSoilCompaction(column, row);
+    // Heights alone know loose soil from undisturbed ground, not pressed ground from undisturbed.
+    if (getLooseSoilOffset(column, row) > LOOSE_SOIL_HEIGHT)
+        return 0.0f;
+    const SoilProfile* profile = soil ? soil->getCurrentSoilProfile() : &SoilProfile::all().front();
+    return profile->getLayers().front().getDegreeOfCompaction();
 }
 
 bool HeightMap::createPduData(DynamicTerrainPagePduData& data) const
@@ -250,6 +261,10 @@ void HeightMap::push(const gmtl::Vec3f& pageLocal, float delta)
     uint32_t r = 0;
     nearestPost(pageLocalCoordToGrid(gmtl::Vec3d(pageLocal)), c, r);
     changePostHeight(c, r, delta);
+    // A border post is held by the neighbours too.
+    HeightMapManager* manager = DynamicTerrainManager::instance()->getHeightMapManager();
+    if (manager && manager->getHeightMap(index) == this)
+        manager->shareBorderPost(*this, c, r);
 }
 
 void HeightMap::getMinMax(float& minimum, float& maximum) const

@@ -42,7 +42,9 @@ public:
 
     /// Height of loose soil above the undisturbed surface at a post (>= 0, metres).
     virtual float getLooseSoilOffset(uint32_t column, uint32_t row) const;
-    /// 1 where the ground is undisturbed solid soil, falling to 0 under half a metre of loose soil.
+    /// Degree of compaction of the ground at a post: that of the soil column's top layer when soil
+    /// attributes are on (0 loose, 1 pressed to full compaction, the profile's bank value undisturbed);
+    /// heights alone answer 0 over loose soil and the current profile's bank value elsewhere.
     float getSoilCompaction(uint32_t column, uint32_t row) const override;
     /// Fills a height record (dynamic type HeightMapPduData) with the page's own grid size, when the page
     /// differs from the loaded terrain; false for any other record type.
@@ -118,7 +120,8 @@ public:
     float getInterpolatedHeightPageLocalCoord(const gmtl::Vec3d& pageLocal) const;
     /// True when `height` differs by more than `tolerance` from the value the last setHeight replaced.
     bool hasHeightChanged(float height, float tolerance) const;
-    /// Adds delta to the post nearest a page-local point (through setHeight).
+    /// Adds delta to the post nearest a page-local point (through setHeight), in every page of the
+    /// data model's height manager that holds the post.
     void push(const gmtl::Vec3f& pageLocal, float delta);
     /// Minimum and maximum of the current heights.
     void getMinMax(float& minimum, float& maximum) const;

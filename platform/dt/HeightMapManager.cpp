@@ -6,6 +6,7 @@
 #include "platform/dt/HeightMapFactory.h"
 #include "platform/dt/HeightSampler.h"
 #include "platform/dt/PageGrid.h"
+#include "platform/dt/PageRecordSize.h"
 #include "platform/dt/PostWorkspace.h"
 #include "platform/dt/SoilAttributeMapManager.h"
 #include "platform/gmtl/VecOps.h"
@@ -22,8 +23,10 @@ QUORVIS_LOG_CATEGORY(heightManagerCategory, "dt");
 
 namespace
 {
-// Sliding reaches this many posts beyond the posts that changed.
+// Sliding reaches this many posts beyond the posts that changed in one call ...
 constexpr int64_t SLIDE_MARGIN = 24;
+// ... and makes at most this many transfers; what is left settles in the next calls.
+constexpr std::size_t SLIDE_TRANSFERS = 10000;
 // A tool this close above a post (metres) counts as resting on it.
 constexpr double TOUCH_DISTANCE = 1.0e-6;
 
@@ -53,6 +56,15 @@ bool HeightMapManager::initialize(float breadthX, float breadthY, uint32_t colum
     {
         QUORVIS_LOG(heightManagerCategory, LEVEL_ERROR,
                     "Page geometry cannot change while height pages exist");
+        return false;
+    }
+    if (PageRecordSize::heightBytes(columns, rows) > PageRecordSize::LIMIT)
+    {
+        QUORVIS_LOG(heightManagerCategory, LEVEL_ERROR,
+                    "Refusing page geometry of "
+                        << columns << " x " << rows << " posts: a height page record of "
+                        << PageRecordSize::heightBytes(columns, rows) << " bytes exceeds the limit of "
+                        << PageRecordSize::LIMIT << " bytes");
         return false;
     }
     if (!DynamicTerrainPageManager::initialize(breadthX, breadthY, columns, rows))
@@ -108,6 +120,9 @@ HeightMap* HeightMapManager::removePage(const DynamicTerrainPageIndex& index)
         return nullptr;
     HeightMap* page = found->second;
     heightMaps.erase(found);
+    // Its posts need no settling any more; left as seeds they would bring the page back from the sampler.
+    for (auto seed = unsettled.begin(); seed != unsettled.end();)
+        seed = toPagePost(seed->first, seed->second).index == index ? unsettled.erase(seed) : std::next(seed);
     return page;
 }
 
@@ -163,22 +178,26 @@ HeightMapManager::Location HeightMapManager::locate(int64_t i, int64_t j)
     return Location{getOrCreateHeightMap(post.index), post.column, post.row};
 }
 
-void HeightMapManager::writePost(const Location& primary, float height, float undisturbed)
+void HeightMapManager::writePost(const DynamicTerrainPagePost& primary, float height, float undisturbed)
 {
-    auto write = [&](HeightMap* page, uint32_t c, uint32_t r)
+    auto write = [&](const DynamicTerrainPageIndex& index, uint32_t c, uint32_t r)
     {
-        page->setHeight(c, r, height, true, false, 0.0f);
-        page->setUndisturbedHeight(c, r, undisturbed);
-    };
-    write(primary.page, primary.column, primary.row);
-    PageGrid::forEachOtherHolder(
-        DynamicTerrainPagePost(primary.page->getIndex(), primary.column, primary.row), gridDimensions[0] - 1,
-        gridDimensions[1] - 1,
-        [&](const DynamicTerrainPageIndex& index, uint32_t c, uint32_t r)
+        if (HeightMap* page = getHeightMap(index))
         {
-            if (HeightMap* other = getHeightMap(index))
-                write(other, c, r);
-        });
+            page->setHeight(c, r, height, true, false, 0.0f);
+            page->setUndisturbedHeight(c, r, undisturbed);
+        }
+    };
+    write(primary.index, primary.column, primary.row);
+    PageGrid::forEachOtherHolder(primary, gridDimensions[0] - 1, gridDimensions[1] - 1, write);
+}
+
+void HeightMapManager::shareBorderPost(const HeightMap& page, uint32_t column, uint32_t row)
+{
+    // The post as the grid knows it: on the page that holds it away from its east and north borders.
+    writePost(toPagePost(int64_t(page.getIndex().x) * (gridDimensions[0] - 1) + column,
+                         int64_t(page.getIndex().y) * (gridDimensions[1] - 1) + row),
+              page.getHeight(column, row), page.getUndisturbedHeights()(column, row));
 }
 
 float HeightMapManager::getPostHeight(int64_t i, int64_t j)
@@ -229,7 +248,11 @@ void HeightMapManager::pushDownTerrain(const TerrainModifier& modifier, TerrainM
     result.contactPoints.clear();
     PostWorkspace ws(*this);
     const std::vector<PostWorkspace::ToolSpan> spans = ws.footprint(modifier);
+    const double share = modifier.getCompactionPercentage();
     double pressed = 0.0;
+    // What the tool presses aside: soil with attributes, else a volume.
+    SoilAttributeSegment berm;
+    double bermVolume = 0.0;
     std::vector<PostWorkspace::ToolSpan> touched;
     for (const PostWorkspace::ToolSpan& s : spans)
     {
@@ -244,26 +267,46 @@ void HeightMapManager::pushDownTerrain(const TerrainModifier& modifier, TerrainM
         ++result.postsTouched;
         result.contactPoints.offer(TerrainContactPoint{
             gmtl::Vec3d(s.i * ws.getSpacingX(), s.j * ws.getSpacingY(), s.low), float(depth)});
-        if (!testOnly)
+        if (testOnly)
+            continue;
+        const double loose = std::max(0.0, std::min(depth, p.height - p.undisturbed));
+        const SoilAttributeSegment piece = ws.remove(s.i, s.j, depth);
+        if (!ws.followsSoil())
         {
-            ws.cut(s.i, s.j, s.low, nullptr);
-            ws.compact(s.i, s.j, modifier.getCompactionPercentage(), depth);
+            // Heights alone cannot keep the pressed share: it is compacted into the ground unseen.
+            bermVolume += (1.0 - share) * ws.dugVolume(loose, depth - loose);
+            if (share > 0.0)
+                ws.press(s.i, s.j, 0.0);
+            continue;
         }
+        // The pressed share goes back under the tool and the column is pressed until it fits beneath it;
+        // the rest, and what a dense column cannot take, is pressed aside.
+        if (share > 0.0)
+        {
+            const double rise = ws.deposit(s.i, s.j, share * depth, piece);
+            berm.mixIn(ws.press(s.i, s.j, rise));
+        }
+        berm.mixIn(piece.part(float((1.0 - share) * depth)));
     }
     result.heightChange = float(-pressed);
     if (testOnly || pressed <= 0.0)
         return;
-    const double berm =
-        modifier.getRemoveTerrain() ? 0.0 : pressed * (1.0 - modifier.getCompactionPercentage());
     const std::vector<std::pair<int64_t, int64_t>> around = ws.ring(touched);
-    if (berm > 0.0 && !around.empty())
+    if (!modifier.getRemoveTerrain() && !around.empty())
     {
-        const SoilAttributeSegment loose;
+        berm.loosen();
+        const double each = (ws.followsSoil() ? berm.getLength() : bermVolume) / double(around.size());
         for (const auto& [i, j] : around)
-            ws.deposit(i, j, berm / double(around.size()), loose);
-        ws.slide(around, SLIDE_MARGIN);
+            ws.deposit(i, j, each, berm);
+        settle(ws, around);
     }
     lastPostsTouched = ws.flush(false);
+}
+
+void HeightMapManager::settle(PostWorkspace& ws, const std::vector<std::pair<int64_t, int64_t>>& seeds)
+{
+    for (const auto& post : ws.slide(seeds, SLIDE_MARGIN, SLIDE_TRANSFERS))
+        unsettled.insert(post);
 }
 
 void HeightMapManager::pour(const gmtl::Vec3d& position, double radius, float volume)
@@ -304,7 +347,7 @@ void HeightMapManager::pour(const gmtl::Vec3d& position, double radius, float vo
         total = 1.0;
     }
     SoilAttributeMapManager* soil = soilManager();
-    const SoilAttributeSegment material = soil ? soil->getPourSegment(0.0f) : SoilAttributeSegment();
+    const SoilAttributeSegment material = soil ? soil->getPourSegment(1.0f) : SoilAttributeSegment();
     const double height = volume / getPostArea();
     std::vector<std::pair<int64_t, int64_t>> seeds;
     for (const auto& [post, w] : weights)
@@ -312,7 +355,7 @@ void HeightMapManager::pour(const gmtl::Vec3d& position, double radius, float vo
         ws.deposit(post.first, post.second, height * w / total, material);
         seeds.push_back(post);
     }
-    ws.slide(seeds, SLIDE_MARGIN);
+    settle(ws, seeds);
     lastPostsTouched = ws.flush(false);
 }
 
@@ -407,9 +450,11 @@ float HeightMapManager::processGranularDisplacement(float dt, const TerrainModif
         // The tool cuts what it reaches; where it is above the ground, soil may slide and fall under it.
         SoilAttributeSegment taken;
         double cut = 0.0;
+        double capacity = 0.0;
         std::vector<PostWorkspace::ToolSpan> touched;
         for (const PostWorkspace::ToolSpan& s : ws.footprint(modifier))
         {
+            capacity += s.high - s.low;
             PostWorkspace::Post& p = ws.post(s.i, s.j);
             if (s.low > p.height + TOUCH_DISTANCE)
                 continue;
@@ -420,15 +465,19 @@ float HeightMapManager::processGranularDisplacement(float dt, const TerrainModif
         }
         const PostList around = ws.ring(touched);
         seeds.insert(seeds.end(), around.begin(), around.end());
-        // Without an amount to hold it, even an open tool can only push the soil aside.
+        // An open tool takes what fits in it (given an amount to hold it); the rest is pushed aside.
         const bool open = amount && modifier.hasOpenGranularEntrance();
-        if (!open)
-            pushAhead(ws, around, modifier, direction, cut, taken);
-        else
+        const double into = open ? std::max(0.0, std::min(cut, capacity - held)) : 0.0;
+        if (into > 0.0)
         {
-            held += cut;
+            held += into;
             if (soil && taken.valid())
-                soil->addGranularSoil(taken);
+                soil->addGranularSoil(taken.part(float(taken.getLength() * into / cut)));
+        }
+        if (cut > into)
+            pushAhead(ws, around, modifier, direction, cut - into, taken);
+        if (open)
+        {
             // An opening that faces down lets the soil out.
             const TerrainModifier::Entrance entrance = modifier.getGranularEntrance(0);
             const gmtl::Vec3d mouth = (entrance.first + entrance.second) * 0.5;
@@ -436,14 +485,18 @@ float HeightMapManager::processGranularDisplacement(float dt, const TerrainModif
             {
                 const double spill = std::min(held, SPILL_RATE * dt / getPostArea());
                 const auto target = spillTarget(ws, mouth, around);
-                ws.deposit(target.first, target.second, spill,
-                           soil ? soil->getGranularAttributeSegment() : SoilAttributeSegment());
+                const bool layers = ws.followsSoil();
+                SoilAttributeSegment out =
+                    layers ? soil->takeGranularSoil(float(spill)) : SoilAttributeSegment();
+                if (layers && out.getLength() < spill)
+                    out.mixIn(soil->getPourSegment(float(spill - out.getLength())));
+                ws.deposit(target.first, target.second, spill, out);
                 held -= spill;
                 seeds.push_back(target);
             }
         }
     }
-    ws.slide(seeds, SLIDE_MARGIN);
+    settle(ws, seeds);
     lastPostsTouched = ws.flush(true);
 
     if (surface && held != before)

@@ -23,11 +23,12 @@ namespace dt
 class HeightMap;
 class HeightMapFactory;
 class HeightSampler;
+class PostWorkspace;
 class SoilAttributeMapManager;
 
-/// Soil moves as volume: every operation keeps the sum of post heights times the post area (plus what a
-/// tool holds, less what was poured in) unchanged, up to float rounding of the stored heights.
-/// Amounts of soil in a tool are in post-height units (volume / post area).
+/// Soil moves as mass: with soil attributes every operation keeps the solids and water of the soil it moves,
+/// and heights follow the soil's own volume (dug soil swells, pressed soil shrinks, by the phase
+/// relations). Amounts of soil in a tool are in post-height units of loose soil (volume / post area).
 ///
 /// Hooks for subclasses, and when the base calls them:
 /// - createHeightMap (virtual) whenever a page is first needed; the base samples, asks the factory,
@@ -42,8 +43,6 @@ class SoilAttributeMapManager;
 class HeightMapManager : public DynamicTerrainPageManager
 {
 public:
-    /// Angle of repose of loose soil (35 degrees) as a slope.
-    static constexpr double REPOSE_SLOPE = 0.7002075382097097;
     /// Soil leaves an upturned tool at most this fast (m^3/s).
     static constexpr double SPILL_RATE = 2.0;
 
@@ -78,17 +77,19 @@ public:
     /// Once per page changed by a displacement: the sum of |height change| of its posts (metres).
     virtual void applyHeightDisplacementCallback(float displacement, float unused, HeightMap* page);
     /// One step of granular soil movement. With a tool (triangles): the tool cuts the ground under it
-    /// down to its underside; with an open entrance and an amount the soil goes into the tool (*amount
-    /// grows, and the soil becomes the granular segment), otherwise it is pushed ahead along `direction`. An
+    /// down to its underside; with an open entrance and an amount the soil goes into the tool up to its
+    /// free capacity (*amount grows, and the soil joins the granular segment); the rest, and all of it
+    /// otherwise, is pushed ahead along `direction`. An
     /// upturned tool (entrance below its centre) spills up to SPILL_RATE * dt of its amount under the
     /// entrance. `surface`, when given, is the tool's soil surface, raised or lowered with the amount.
-    /// Loose soil then slides until no slope exceeds the angle of repose. Answers the new amount.
+    /// Soil then slides until no slope exceeds the repose angle of its soil (see PostWorkspace::slide),
+    /// within bounds per call; the rest settles in later calls. Answers the new amount.
     virtual float processGranularDisplacement(float dt, const TerrainModifier& modifier,
                                               const float direction[3],
                                               std::vector<utility::Triangle>* surface, float* amount);
     /// Forgets every page (they are not deleted; plain pages go back to the factory).
     virtual void clear();
-    /// Takes a page out of the grid and answers it (not deleted), or null.
+    /// Takes a page out of the grid and answers it (not deleted), or null; its posts leave the settling.
     virtual HeightMap* removePage(const DynamicTerrainPageIndex& index);
     /// Puts a page into the grid.
     virtual void addHeightMap(const DynamicTerrainPageIndex& index, HeightMap* page);
@@ -103,9 +104,10 @@ public:
     HeightMap* getOrCreateHeightMap(const DynamicTerrainPageIndex& index);
     const std::map<DynamicTerrainPageIndex, HeightMap*>& getHeightMaps() const { return heightMaps; }
 
-    /// Presses the terrain under a placed modifier down to its underside. The pressed volume is lost in
-    /// the modifier's compaction share; the rest forms a berm around the tool unless the modifier removes
-    /// terrain. With testOnly nothing changes but the result is the same.
+    /// Presses the terrain under a placed modifier down to its underside. The modifier's compaction share
+    /// of the pressed soil is pressed into the ground beneath (top layers to compaction 1); the rest, and
+    /// what the ground cannot take, forms a loose berm of that soil around the tool unless the modifier
+    /// removes terrain. With testOnly nothing changes but the result is the same.
     TerrainModifiedResult pushDownTerrain(const TerrainModifier& modifier, bool testOnly = false);
     void pushDownTerrain(const TerrainModifier& modifier, TerrainModifiedResult& result,
                          bool testOnly = false);
@@ -124,6 +126,8 @@ public:
     /// Sum of heights times post area over the posts of an inclusive global post range (each shared
     /// border post once). Global post (i, j) lies at (i * spacingX, j * spacingY).
     double getVolume(int64_t i0, int64_t j0, int64_t i1, int64_t j1);
+    /// Copies a page's post (height and undisturbed surface) into the other existing pages that hold it.
+    void shareBorderPost(const HeightMap& page, uint32_t column, uint32_t row);
     /// Height of global post (i, j) (its page is created when missing).
     float getPostHeight(int64_t i, int64_t j);
     /// Restores every page to the heights as loaded (through setHeight) and commits.
@@ -143,11 +147,14 @@ protected:
     };
     /// Primary page (created when missing) and post of a global post.
     Location locate(int64_t i, int64_t j);
-    /// Writes a located global post into every existing page that holds it.
-    void writePost(const Location& primary, float height, float undisturbed);
+    /// Writes a post, given on its primary page (toPagePost), into every existing page that holds it.
+    void writePost(const DynamicTerrainPagePost& primary, float height, float undisturbed);
     /// Border posts shared with existing neighbours: the new page takes theirs, or with push gives its own.
     void stitchToNeighbors(HeightMap* page, bool push, float tolerance);
     SoilAttributeMapManager* soilManager() const;
+    /// Lets the soil slide from the seeds within one call's bounds; what is left out of balance settles
+    /// in the next calls.
+    void settle(PostWorkspace& ws, const std::vector<std::pair<int64_t, int64_t>>& seeds);
     /// Posts that may be out of balance: those changed since the last settling and the loose posts of
     /// dirty pages. Forgets the former.
     std::vector<std::pair<int64_t, int64_t>> takeSettleSeeds();

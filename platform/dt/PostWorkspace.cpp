@@ -22,20 +22,40 @@ namespace
 {
 // Transfers smaller than this (metres) end the sliding.
 constexpr double MIN_TRANSFER = 1.0e-6;
-// Upper bound on slide transfers per call, so that a pathological state cannot hang a frame.
-constexpr std::size_t MAX_TRANSFERS = 4000000;
+// Saturated loose soil flows out flatter than any dry soil stands: 5 degrees.
+constexpr double LIQUID_REPOSE_SLOPE = 0.087488663525924;
+// A face is followed this many posts down its slope.
+constexpr int MAX_FACE_POSTS = 64;
 
 const int NEIGHBOURS[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {-1, -1}, {1, -1}, {-1, 1}};
 } // namespace
 
 PostWorkspace::PostWorkspace(HeightMapManager& manager)
-    : manager(manager), soil(manager.soilManager()), spacingX(manager.getPostSpacing()[0]),
-      spacingY(manager.getPostSpacing()[1])
+    : manager(manager), soil(manager.soilManager()),
+      terrain(soil ? soil->getCurrentSoilProfile() : &SoilProfile::all().front()),
+      spacingX(manager.getPostSpacing()[0]), spacingY(manager.getPostSpacing()[1])
 {
     posts.reserve(512);
     order.reserve(512);
     if (soil && !soil->getAttributesEnabled())
         soil = nullptr;
+}
+
+void PostWorkspace::knowSoil(int64_t i, int64_t j, Post& p)
+{
+    p.soilKnown = true;
+    const SoilProfile* profile = terrain;
+    bool liquid = false;
+    if (soil)
+    {
+        const SoilAttributeSegment top = soil->getTopSegment(i, j);
+        liquid = top.isLiquid();
+        if (top.valid() && !top.isWater())
+            profile = &SoilProfile::forTexture(top.getClayPercentage(), top.getSiltPercentage(),
+                                               top.getSandPercentage());
+    }
+    p.reposeSlope = liquid ? LIQUID_REPOSE_SLOPE : profile->getReposeSlope();
+    p.criticalHeight = liquid ? 0.0 : profile->getCriticalHeight();
 }
 
 PostWorkspace::Post& PostWorkspace::post(int64_t i, int64_t j)
@@ -48,6 +68,14 @@ PostWorkspace::Post& PostWorkspace::post(int64_t i, int64_t j)
     p.height = at.page->getHeight(at.column, at.row);
     p.undisturbed = at.page->getUndisturbedHeights()(at.column, at.row);
     p.original = p.height;
+    p.loaded = at.page->getOriginalHeights()(at.column, at.row);
+    if (!soil)
+    {
+        // Heights alone: the terrain's soil everywhere.
+        p.soilKnown = true;
+        p.reposeSlope = terrain->getReposeSlope();
+        p.criticalHeight = terrain->getCriticalHeight();
+    }
     order.emplace_back(i, j);
     return posts.emplace(key(i, j), p).first->second;
 }
@@ -133,50 +161,74 @@ std::vector<std::pair<int64_t, int64_t>> PostWorkspace::ring(const std::vector<T
     return result;
 }
 
+SoilAttributeSegment PostWorkspace::remove(int64_t i, int64_t j, double metres)
+{
+    Post& p = post(i, j);
+    if (metres <= 0.0)
+        return SoilAttributeSegment();
+    p.height -= metres;
+    p.undisturbed = std::min(p.undisturbed, p.height);
+    if (!soil)
+        return SoilAttributeSegment();
+    p.soilKnown = false;
+    return soil->takeSoil(i, j, float(metres));
+}
+
 double PostWorkspace::cut(int64_t i, int64_t j, double height, SoilAttributeSegment* taken)
 {
     Post& p = post(i, j);
     const double removed = p.height - height;
     if (removed <= 0.0)
         return 0.0;
-    p.height = height;
-    p.undisturbed = std::min(p.undisturbed, height);
-    if (soil)
-    {
-        const SoilAttributeSegment dug = soil->takeSoil(i, j, float(removed));
-        if (taken)
-            taken->mixIn(dug);
-    }
-    return removed;
+    const double loose = std::max(0.0, std::min(removed, p.height - p.undisturbed));
+    SoilAttributeSegment dug = remove(i, j, removed);
+    if (!soil)
+        return dugVolume(loose, removed - loose);
+    dug.loosen();
+    if (taken)
+        taken->mixIn(dug);
+    return dug.getLength();
 }
 
-void PostWorkspace::deposit(int64_t i, int64_t j, double metres, const SoilAttributeSegment& material)
+double PostWorkspace::deposit(int64_t i, int64_t j, double metres, const SoilAttributeSegment& material)
 {
     if (metres <= 0.0)
-        return;
+        return 0.0;
     Post& p = post(i, j);
-    p.height += metres;
+    double rise = metres;
     if (soil)
     {
+        p.soilKnown = false;
         SoilAttributeSegment layer = material.valid() ? material : soil->getPourSegment(0.0f);
         layer.setLength(float(metres));
-        soil->putSoil(i, j, layer);
+        rise = soil->putSoil(i, j, layer);
     }
+    p.height += rise;
+    return rise;
 }
 
-void PostWorkspace::compact(int64_t i, int64_t j, double degree, double depth)
+SoilAttributeSegment PostWorkspace::press(int64_t i, int64_t j, double metres)
 {
     Post& p = post(i, j);
-    if (degree > 0.0)
-        p.undisturbed = p.height;
-    if (soil && degree > 0.0)
-        soil->compactSoil(i, j, float(depth), float(degree));
+    SoilAttributeSegment squeezed;
+    if (soil && metres > 0.0)
+    {
+        p.soilKnown = false;
+        const float left = soil->pressSoil(i, j, float(metres));
+        p.height -= metres - left;
+        squeezed = remove(i, j, left);
+    }
+    p.undisturbed = p.height;
+    return squeezed;
 }
 
-void PostWorkspace::slide(const std::vector<std::pair<int64_t, int64_t>>& seeds, int64_t margin)
+std::vector<std::pair<int64_t, int64_t>>
+PostWorkspace::slide(const std::vector<std::pair<int64_t, int64_t>>& seeds, int64_t margin,
+                     std::size_t budget)
 {
+    std::vector<std::pair<int64_t, int64_t>> unsettled;
     if (seeds.empty())
-        return;
+        return unsettled;
     int64_t i0 = seeds[0].first, i1 = seeds[0].first, j0 = seeds[0].second, j1 = seeds[0].second;
     for (const auto& s : seeds)
     {
@@ -189,13 +241,13 @@ void PostWorkspace::slide(const std::vector<std::pair<int64_t, int64_t>>& seeds,
     i1 += margin;
     j0 -= margin;
     j1 += margin;
+    auto inside = [&](int64_t i, int64_t j) { return i >= i0 && i <= i1 && j >= j0 && j <= j1; };
 
-    const double slope = HeightMapManager::REPOSE_SLOPE;
-    const double straightX = slope * spacingX;
-    const double straightY = slope * spacingY;
-    const double diagonal = slope * std::sqrt(spacingX * spacingX + spacingY * spacingY);
-    const double limits[8] = {straightX, straightX, straightY, straightY,
-                              diagonal,  diagonal,  diagonal,  diagonal};
+    const double straightX = spacingX;
+    const double straightY = spacingY;
+    const double diagonal = std::sqrt(spacingX * spacingX + spacingY * spacingY);
+    const double distances[8] = {straightX, straightX, straightY, straightY,
+                                 diagonal,  diagonal,  diagonal,  diagonal};
 
     std::deque<std::pair<int64_t, int64_t>> queue;
     auto enqueue = [&](int64_t i, int64_t j, Post& p)
@@ -209,27 +261,64 @@ void PostWorkspace::slide(const std::vector<std::pair<int64_t, int64_t>>& seeds,
     for (const auto& s : seeds)
         enqueue(s.first, s.second, post(s.first, s.second));
 
-    // Moves soil from a to b until their slope is at the limit or a has no loose soil left.
-    auto transfer = [&](Post& a, Post& b, int64_t ai, int64_t aj, int64_t bi, int64_t bj,
-                        double limit) -> bool
+    // Drop of the face that falls from post a along neighbour direction k: the posts down that way for as
+    // long as each step is steeper than a's soil stands. 0 for a face whose foot was not dug into.
+    auto faceDrop = [&](int64_t ai, int64_t aj, unsigned k, double slope)
     {
-        const double excess = a.height - b.height - limit;
+        const double step = slope * distances[k];
+        const double top = post(ai, aj).height;
+        const Post* foot = &post(ai, aj);
+        int64_t i = ai, j = aj;
+        for (int n = 0; n < MAX_FACE_POSTS; ++n)
+        {
+            const int64_t ni = i + NEIGHBOURS[k][0], nj = j + NEIGHBOURS[k][1];
+            if (!inside(ni, nj))
+                break;
+            const Post& next = post(ni, nj);
+            if (foot->height - next.height <= step)
+                break;
+            foot = &next;
+            i = ni;
+            j = nj;
+        }
+        return foot->height < foot->loaded - MIN_TRANSFER ? top - foot->height : 0.0;
+    };
+
+    // Moves soil from a down to b until their slope is at a's repose slope, or a has no soil left that may
+    // go: loose soil always, undisturbed soil where it stands in a face higher than it can hold.
+    auto transfer = [&](Post& a, Post& b, int64_t ai, int64_t aj, int64_t bi, int64_t bj, unsigned k) -> bool
+    {
+        if (a.height - b.height <= MIN_TRANSFER)
+            return false;
+        if (!a.soilKnown)
+            knowSoil(ai, aj, a);
+        const double excess = a.height - b.height - a.reposeSlope * distances[k];
         if (excess <= MIN_TRANSFER)
             return false;
-        const double loose = a.height - a.undisturbed;
-        const double amount = std::min(0.5 * excess, loose);
+        const double loose = std::max(0.0, a.height - a.undisturbed);
+        double amount = 0.5 * excess;
+        if (amount > loose && faceDrop(ai, aj, k, a.reposeSlope) <= a.criticalHeight)
+            amount = loose;
         if (amount <= MIN_TRANSFER)
             return false;
-        a.height -= amount;
+        const double bank = std::max(0.0, amount - loose);
         a.eroded += amount;
-        b.height += amount;
-        if (soil)
-            soil->putSoil(bi, bj, soil->takeSoil(ai, aj, float(amount)));
+        if (!soil)
+        {
+            a.height -= amount;
+            a.undisturbed = std::min(a.undisturbed, a.height);
+            b.height += dugVolume(amount - bank, bank);
+            return true;
+        }
+        SoilAttributeSegment moved = remove(ai, aj, amount);
+        moved.loosen();
+        a.slid.mixIn(moved);
+        deposit(bi, bj, moved.getLength(), moved);
         return true;
     };
 
     std::size_t transfers = 0;
-    while (!queue.empty() && transfers < MAX_TRANSFERS)
+    while (!queue.empty() && transfers < budget)
     {
         const auto [i, j] = queue.front();
         queue.pop_front();
@@ -241,12 +330,14 @@ void PostWorkspace::slide(const std::vector<std::pair<int64_t, int64_t>>& seeds,
         {
             const int64_t ni = i + NEIGHBOURS[k][0];
             const int64_t nj = j + NEIGHBOURS[k][1];
-            if (ni < i0 || ni > i1 || nj < j0 || nj > j1)
+            // Posts changed at the region's edge seed the next call (flush), which reaches further.
+            if (!inside(ni, nj))
                 continue;
             Post& n = post(ni, nj);
             if (n.locked)
                 continue;
-            if (transfer(*p, n, i, j, ni, nj, limits[k]) || transfer(n, *p, ni, nj, i, j, limits[k]))
+            const unsigned back = k ^ 1u; // the opposite direction
+            if (transfer(*p, n, i, j, ni, nj, k) || transfer(n, *p, ni, nj, i, j, back))
             {
                 ++transfers;
                 enqueue(ni, nj, n);
@@ -254,6 +345,13 @@ void PostWorkspace::slide(const std::vector<std::pair<int64_t, int64_t>>& seeds,
             }
         }
     }
+    // Out of budget: what is still queued goes on in a later call.
+    for (const auto& [i, j] : queue)
+    {
+        post(i, j).queued = false;
+        unsettled.emplace_back(i, j);
+    }
+    return unsettled;
 }
 
 std::size_t PostWorkspace::flush(bool reportToHooks)
@@ -268,7 +366,8 @@ std::size_t PostWorkspace::flush(bool reportToHooks)
         const float storedUndisturbed = at.page->getUndisturbedHeights()(at.column, at.row);
         if (p.height == p.original && float(p.undisturbed) == storedUndisturbed)
             continue;
-        manager.writePost(at, float(p.height), float(p.undisturbed));
+        manager.writePost(DynamicTerrainPagePost(at.page->getIndex(), at.column, at.row), float(p.height),
+                          float(p.undisturbed));
         auto& moved = displacement[at.page->getIndex()];
         moved.first = at.page;
         moved.second += std::fabs(p.height - p.original);
@@ -285,8 +384,7 @@ std::size_t PostWorkspace::flush(bool reportToHooks)
         if (p.eroded <= 0.0 || lost <= 0.0)
             continue;
         const HeightMapManager::Location at = manager.locate(i, j);
-        const SoilAttributeSegment segment = soil ? soil->getTopSegment(i, j) : SoilAttributeSegment();
-        manager.erodeToPostCallback(true, false, float(lost), segment,
+        manager.erodeToPostCallback(true, false, float(lost), p.slid,
                                     DynamicTerrainPagePost(at.page->getIndex(), at.column, at.row),
                                     float(p.original));
     }

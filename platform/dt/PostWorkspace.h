@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/dt/SoilAttributeSegment.h"
+#include "platform/dt/SoilProfile.h"
 #include "platform/dt/TerrainModifier.h"
 
 #include <cstdint>
@@ -30,9 +31,17 @@ public:
         double height = 0.0;
         double undisturbed = 0.0;
         double original = 0.0;
+        /// Height as loaded: faces whose foot lies below it were exposed by digging.
+        double loaded = 0.0;
         double eroded = 0.0;
         bool locked = false;
         bool queued = false;
+        /// The soil that slid off this post (with soil attributes).
+        SoilAttributeSegment slid;
+        /// Repose slope and critical height of the soil on top; read when first needed after a change.
+        bool soilKnown = false;
+        double reposeSlope = 0.0;
+        double criticalHeight = 0.0;
     };
     /// Where a tool reaches one post: its underside and top.
     struct ToolSpan
@@ -57,16 +66,35 @@ public:
     /// Posts around (not in) a footprint: the 8-neighbour ring.
     std::vector<std::pair<int64_t, int64_t>> ring(const std::vector<ToolSpan>& spans) const;
 
-    /// Lowers a post to `height`; answers the height taken (>= 0) and mixes the soil into `taken`.
+    /// Lowers a post to `height` and answers the volume the soil taken has once dug (post-height units,
+    /// >= 0): undisturbed soil swells by the phase relations (heights alone: by the terrain profile's
+    /// swell). With soil attributes the dug soil, loosened, is mixed into `taken`.
     double cut(int64_t i, int64_t j, double height, SoilAttributeSegment* taken);
-    /// Adds `metres` of soil on a post (loose unless `compact`).
-    void deposit(int64_t i, int64_t j, double metres, const SoilAttributeSegment& soil);
-    /// Marks the top of solid ground at a post's current height, compacted to `degree`.
-    void compact(int64_t i, int64_t j, double degree, double depth);
-    /// Lets loose soil slide from the seeds outward until no slope between neighbours (diagonals
-    /// included) exceeds REPOSE_SLOPE; locked posts neither give nor take. Stays within `margin` posts of
-    /// the seeds' bounding box.
-    void slide(const std::vector<std::pair<int64_t, int64_t>>& seeds, int64_t margin);
+    /// Lowers a post by `metres` and answers the soil as it lay (with soil attributes; else invalid).
+    SoilAttributeSegment remove(int64_t i, int64_t j, double metres);
+    /// Puts `metres` of soil of a material (the pour composition when it is invalid) on a post; the post
+    /// rises by what the column grows, which it answers.
+    double deposit(int64_t i, int64_t j, double metres, const SoilAttributeSegment& soil);
+    /// Volume (post-height units) that heights-only soil has once dug: the part that lay below the
+    /// undisturbed surface swells by the terrain profile's swell.
+    double dugVolume(double loose, double bank) const
+    {
+        return loose + bank * (1.0 + terrain->getParameters().swell);
+    }
+    /// True when soil attributes are followed.
+    bool followsSoil() const { return soil != nullptr; }
+    /// Presses the top of a post's column so that it gives back `metres` it just received (with soil
+    /// attributes; see SoilAttributePost::pressTop) and marks the surface as solid ground; answers the
+    /// soil taken off the top again because the column could not give that much.
+    SoilAttributeSegment press(int64_t i, int64_t j, double metres);
+    /// Lets soil slide from the seeds outward until no slope between neighbours (diagonals included)
+    /// exceeds the repose slope of the soil that would slide. Loose soil slides; undisturbed soil too where
+    /// it stands in a face higher than its critical height whose foot digging has lowered below the loaded
+    /// terrain (the loaded terrain's own slopes are taken as they are). Locked posts neither give nor take.
+    /// Works within `margin` posts of the seeds' bounding box and at most `budget` transfers; posts left out
+    /// of balance are answered, to go on in a later call.
+    std::vector<std::pair<int64_t, int64_t>> slide(const std::vector<std::pair<int64_t, int64_t>>& seeds,
+                                                   int64_t margin, std::size_t budget);
     /// Writes the changed posts back and answers how many; with `reportToHooks` also tells the manager's
     /// erosion hook of every post that lost soil by sliding and its displacement hook of every changed page.
     std::size_t flush(bool reportToHooks);
@@ -84,9 +112,13 @@ private:
         }
     };
     static Key key(int64_t i, int64_t j) { return Key(i, j); }
+    /// Fills the post's repose slope and critical height from the soil on top.
+    void knowSoil(int64_t i, int64_t j, Post& p);
 
     HeightMapManager& manager;
     SoilAttributeMapManager* soil;
+    /// The profile of the terrain's soil, for heights without soil attributes.
+    const SoilProfile* terrain;
     double spacingX;
     double spacingY;
     std::unordered_map<Key, Post, KeyHash> posts;

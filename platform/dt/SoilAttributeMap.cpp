@@ -72,11 +72,13 @@ bool SoilAttributeMap::importPduData(const SoilAttributeMapUpdate& update, const
 void SoilAttributeMap::updateChanged(uint32_t, uint32_t, bool postChanged)
 {
     if (postChanged)
+    {
         changed = true;
+        exportPending = true;
+    }
     attributesChanged = true;
     waterChanged = true;
     dirty = true;
-    exportPending = true;
 }
 
 void SoilAttributeMap::importPduDataAlignedCallback(const std::vector<SoilAttributePost>& decoded)
@@ -105,9 +107,29 @@ void SoilAttributeMap::importPduDataUnalignedCallback(const SoilAttributeMapUpda
                                 });
 }
 
+bool SoilAttributeMap::encodesAs(const SoilAttributePost& local, const SoilAttributePost& received) const
+{
+    if (local.getNumSegments() != received.getNumSegments())
+        return false;
+    for (unsigned s = 0; s < local.getNumSegments(); ++s)
+    {
+        const SoilAttributeSegment& a = local.getSegment(s);
+        const SoilAttributeSegment& b = received.getSegment(s);
+        if (std::lround(a.getLength() * 1000.0f) != std::lround(b.getLength() * 1000.0f))
+            return false;
+        for (uint8_t type : attributeTypes)
+            if (SoilAttributeCodec::encode(a, type) != SoilAttributeCodec::encode(b, type))
+                return false;
+    }
+    return true;
+}
+
 void SoilAttributeMap::importPduDataCallback(uint32_t column, uint32_t row, const SoilAttributePost& post)
 {
     SoilAttributePost& target = posts(column, row);
+    // A column the record carries as this page already holds it keeps its full precision.
+    if (encodesAs(target, post))
+        return;
     if (post.getNumSegments() <= maxSegments)
         target = post;
     else
@@ -126,15 +148,20 @@ void SoilAttributeMap::importPduDataCallback(uint32_t column, uint32_t row, cons
 void SoilAttributeMap::copyFrom(const SoilAttributeMap& other, uint32_t otherColumn, uint32_t otherRow,
                                 uint32_t column, uint32_t row, bool, float)
 {
+    // A shared post that already agrees (untouched ground on both sides) is no change to send.
+    if (posts(column, row).sameLayers(other.posts(otherColumn, otherRow)))
+        return;
     posts(column, row) = other.posts(otherColumn, otherRow);
-    updateChanged(column, row, other.changed);
+    updateChanged(column, row, true);
 }
 
 void SoilAttributeMap::copyTo(SoilAttributeMap& other, uint32_t otherColumn, uint32_t otherRow,
                               uint32_t column, uint32_t row, bool, float)
 {
+    if (other.posts(otherColumn, otherRow).sameLayers(posts(column, row)))
+        return;
     other.posts(otherColumn, otherRow) = posts(column, row);
-    other.updateChanged(otherColumn, otherRow, changed);
+    other.updateChanged(otherColumn, otherRow, true);
 }
 
 void SoilAttributeMap::update() {}

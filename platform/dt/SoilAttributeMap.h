@@ -62,7 +62,8 @@ public:
     /// Weather follows no model here; the hook is for subclasses.
     virtual void updateWeather();
     /// Applies decoded posts of an import to post (c, r); a column of more than getMaxSegments() layers
-    /// keeps its lower ones and merges the rest into its top layer.
+    /// keeps its lower ones and merges the rest into its top layer. A post that the record carries as
+    /// this page would encode it stays as it is (no quantised copy, no change).
     virtual void importPduDataCallback(uint32_t column, uint32_t row, const SoilAttributePost& post);
 
     SoilAttributePost& getPost(uint32_t column, uint32_t row) { return posts(column, row); }
@@ -91,6 +92,8 @@ public:
     bool getExportPending() const { return exportPending; }
 
 protected:
+    /// True when the received column is what `local` encodes to in this page's records.
+    bool encodesAs(const SoilAttributePost& local, const SoilAttributePost& received) const;
     bool segmentTop(uint32_t column, uint32_t row, unsigned segment, float& top) const;
 
     utility::Grid2d<SoilAttributePost> posts;

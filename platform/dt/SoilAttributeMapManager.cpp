@@ -2,6 +2,7 @@
 
 #include "logging/Logger.h"
 #include "platform/dt/PageGrid.h"
+#include "platform/dt/PageRecordSize.h"
 #include "platform/dt/SoilAttributeMap.h"
 #include "platform/dt/SoilAttributeMapFactory.h"
 #include "platform/dt/SoilAttributeMapUpdate.h"
@@ -26,7 +27,7 @@ float clamp01(float v)
 } // namespace
 
 SoilAttributeMapManager::SoilAttributeMapManager(SoilAttributeSampler* soilSampler)
-    : sampler(soilSampler), factory(nullptr), currentProfile(&SoilProfile::builtIn().front())
+    : sampler(soilSampler), factory(nullptr)
 {
     if (!sampler)
     {
@@ -37,7 +38,6 @@ SoilAttributeMapManager::SoilAttributeMapManager(SoilAttributeSampler* soilSampl
     factory = ownFactory.get();
     factory->setSettings(attributePairs, maxSegmentsPerPost);
     sampler->setPageBreadth(pageBreadth[0], pageBreadth[1]);
-    sampler->setCurrentProfile(currentProfile);
 }
 
 SoilAttributeMapManager::~SoilAttributeMapManager() = default;
@@ -53,6 +53,8 @@ bool SoilAttributeMapManager::initialize(float breadthX, float breadthY, uint32_
         QUORVIS_LOG(soilManagerCategory, LEVEL_ERROR, "Page geometry cannot change while soil pages exist");
         return false;
     }
+    if (!recordFits(columns, rows, attributePairs, maxSegmentsPerPost))
+        return false;
     if (!DynamicTerrainPageManager::initialize(breadthX, breadthY, columns, rows))
         return false;
     sampler->setPageBreadth(pageBreadth[0], pageBreadth[1]);
@@ -235,24 +237,54 @@ void SoilAttributeMapManager::addGranularSoil(const SoilAttributeSegment& soil)
     granular.mixIn(soil);
 }
 
+SoilAttributeSegment SoilAttributeMapManager::takeGranularSoil(float metres)
+{
+    const SoilAttributeSegment taken = granular.part(std::min(metres, granular.getLength()));
+    granular.setLength(granular.getLength() - taken.getLength());
+    return taken;
+}
+
 void SoilAttributeMapManager::setCurrentSoilProfile(const std::string& name)
 {
-    const SoilProfile* profile = SoilProfile::find(name);
-    if (!profile)
+    currentProfile = name;
+    if (!SoilProfile::find(name))
     {
         QUORVIS_LOG(soilManagerCategory, LEVEL_WARN,
                     "Unknown soil profile \"" << name << "\", using \"default\"");
-        profile = &SoilProfile::builtIn().front();
+        currentProfile = "default";
     }
-    currentProfile = profile;
-    sampler->setCurrentProfile(profile);
+    sampler->setCurrentProfile(currentProfile);
 }
 
-void SoilAttributeMapManager::setAttributeSettings(unsigned k, unsigned m)
+const SoilProfile* SoilAttributeMapManager::getCurrentSoilProfile() const
 {
-    attributePairs = std::min(k, 127u);
-    maxSegmentsPerPost = std::max(1u, std::min(m, 255u));
+    const SoilProfile* profile = SoilProfile::find(currentProfile);
+    return profile ? profile : &SoilProfile::all().front();
+}
+
+bool SoilAttributeMapManager::recordFits(uint32_t columns, uint32_t rows, unsigned k, unsigned m)
+{
+    const std::size_t bytes = PageRecordSize::soilBytes(columns, rows, k, m);
+    if (bytes <= PageRecordSize::LIMIT)
+        return true;
+    QUORVIS_LOG(soilManagerCategory, LEVEL_ERROR,
+                "Refusing soil pages of " << columns << " x " << rows << " posts with " << 2 * k + 1
+                                          << " attributes and at most " << m << " layers a post: a record of "
+                                          << bytes << " bytes exceeds the limit of " << PageRecordSize::LIMIT
+                                          << " bytes");
+    return false;
+}
+
+bool SoilAttributeMapManager::setAttributeSettings(unsigned k, unsigned m)
+{
+    k = std::min(k, 127u);
+    m = std::max(1u, std::min(m, 255u));
+    if (!recordFits(gridDimensions[0], gridDimensions[1], k, m))
+        return false;
+    attributePairs = k;
+    maxSegmentsPerPost = m;
     factory->setSettings(attributePairs, maxSegmentsPerPost);
+    return true;
 }
 
 template <typename Operation>
@@ -286,15 +318,26 @@ SoilAttributeSegment SoilAttributeMapManager::takeSoil(int64_t i, int64_t j, flo
     return taken;
 }
 
-void SoilAttributeMapManager::putSoil(int64_t i, int64_t j, const SoilAttributeSegment& soil)
+float SoilAttributeMapManager::putSoil(int64_t i, int64_t j, const SoilAttributeSegment& soil)
 {
+    float grown = 0.0f;
     applyToPost(i, j,
-                [&](SoilAttributePost& post, unsigned maxSegments) { post.addToTop(soil, maxSegments); });
+                [&](SoilAttributePost& post, unsigned maxSegments)
+                {
+                    const float before = post.getTotalLength();
+                    post.addToTop(soil, maxSegments);
+                    grown = post.getTotalLength() - before;
+                });
+    return grown;
 }
 
-void SoilAttributeMapManager::compactSoil(int64_t i, int64_t j, float metres, float degree)
+float SoilAttributeMapManager::pressSoil(int64_t i, int64_t j, float metres)
 {
-    applyToPost(i, j, [&](SoilAttributePost& post, unsigned) { post.compactTop(metres, degree); });
+    float left = 0.0f;
+    applyToPost(i, j,
+                [&](SoilAttributePost& post, unsigned maxSegments)
+                { left = post.pressTop(metres, maxSegments); });
+    return left;
 }
 
 SoilAttributeSegment SoilAttributeMapManager::getTopSegment(int64_t i, int64_t j)

@@ -28,7 +28,7 @@ class SoilAttributeSampler;
 class SoilAttributeMapManager : public DynamicTerrainPageManager
 {
 public:
-    /// Not owned; null means the built-in profiles only.
+    /// Not owned; null means a sampler of the profiles in use (SoilProfile::all).
     explicit SoilAttributeMapManager(SoilAttributeSampler* sampler);
     ~SoilAttributeMapManager() override;
 
@@ -98,20 +98,29 @@ public:
     void resetGranularAttributeSegment() { granular = SoilAttributeSegment(); }
     /// Mixes newly dug soil into the granular segment.
     void addGranularSoil(const SoilAttributeSegment& soil);
+    /// Takes `metres` of the granular segment out (soil leaving the tool); answers that soil.
+    SoilAttributeSegment takeGranularSoil(float metres);
 
     /// Selects the profile new pages are sampled from; an unknown name selects "default" (logged).
     void setCurrentSoilProfile(const std::string& name);
-    const SoilProfile* getCurrentSoilProfile() const { return currentProfile; }
+    /// The selected profile among those in use (SoilProfile::all), "default" when it is no longer there.
+    const SoilProfile* getCurrentSoilProfile() const;
 
-    /// k and m: pages get 2k + 1 attributes a layer and at most m layers a post.
-    void setAttributeSettings(unsigned k, unsigned m);
+    /// k and m: pages get 2k + 1 attributes a layer and at most m layers a post. Settings whose page
+    /// records would exceed PageRecordSize::LIMIT are refused (false, with an ERROR), as are such
+    /// geometries in initialize.
+    bool setAttributeSettings(unsigned k, unsigned m);
+    /// Whether soil records of that size fit the limit; logs an ERROR naming it when not.
+    static bool recordFits(uint32_t columns, uint32_t rows, unsigned k, unsigned m);
     unsigned getAttributePairs() const { return attributePairs; }
     unsigned getMaxSegmentsPerPost() const { return maxSegmentsPerPost; }
 
     /// Soil operations on global posts (see PostWorkspace), applied to every page holding the post.
+    /// takeSoil answers the soil as it lay; putSoil answers how much the column grew (metres).
     SoilAttributeSegment takeSoil(int64_t i, int64_t j, float metres);
-    void putSoil(int64_t i, int64_t j, const SoilAttributeSegment& soil);
-    void compactSoil(int64_t i, int64_t j, float metres, float degree);
+    float putSoil(int64_t i, int64_t j, const SoilAttributeSegment& soil);
+    /// SoilAttributePost::pressTop at a post; answers the shortening it could not give.
+    float pressSoil(int64_t i, int64_t j, float metres);
     SoilAttributeSegment getTopSegment(int64_t i, int64_t j);
     /// Restores every page's columns from its profile.
     void reset();
@@ -132,7 +141,7 @@ private:
     float pourSand = 0.4f;
     float pourSaturation = 0.3f;
     SoilAttributeSegment granular;
-    const SoilProfile* currentProfile;
+    std::string currentProfile = "default";
     unsigned attributePairs = 1;
     unsigned maxSegmentsPerPost = 4;
 };

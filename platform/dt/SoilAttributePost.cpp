@@ -1,6 +1,7 @@
 #include "platform/dt/SoilAttributePost.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorvis
 {
@@ -27,7 +28,9 @@ float SoilAttributePost::getLooseSoilLength() const
     float loose = 0.0f;
     for (const SoilAttributeSegment& segment : segments)
     {
-        if (segment.isCompact())
+        if (segment.isWater())
+            continue;
+        if (!segment.isLoose())
             break;
         loose += segment.getLength();
     }
@@ -84,21 +87,61 @@ SoilAttributeSegment SoilAttributePost::removeFromTop(float metres)
         else
             top.setLength(top.getLength() - available);
     }
-    // Dug soil is loose whatever it was in the ground.
-    removed.setDegreeOfCompaction(0.0f);
     return removed;
 }
 
-void SoilAttributePost::compactTop(float metres, float degreeOfCompaction)
+float SoilAttributePost::pressTop(float metres, unsigned maxSegments)
 {
-    for (SoilAttributeSegment& segment : segments)
+    for (std::size_t i = 0; i < segments.size() && metres > 0.0f; ++i)
     {
-        if (metres <= 0.0f)
-            break;
-        if (!segment.isWater())
-            segment.setDegreeOfCompaction(std::max(segment.getDegreeOfCompaction(), degreeOfCompaction));
-        metres -= segment.getLength();
+        SoilAttributeSegment& layer = segments[i];
+        if (layer.isWater())
+            continue;
+        const float length = layer.getLength();
+        SoilAttributeSegment pressed = layer;
+        const float dense = pressed.compactKeepingMass(1.0f);
+        const float shed = length - dense;
+        if (shed <= 0.0f)
+            continue;
+        if (shed <= metres)
+        {
+            layer = pressed;
+            metres -= shed;
+            continue;
+        }
+        if (segments.size() < maxSegments)
+        {
+            // Only the top part of this layer is pressed: the part whose pressing sheds what is left.
+            const float depth = metres * length / shed;
+            SoilAttributeSegment top = layer.part(depth);
+            top.compactKeepingMass(1.0f);
+            layer.setLength(length - depth);
+            segments.insert(segments.begin() + long(i), top);
+            metres = 0.0f;
+        }
+        else
+        {
+            // No room for another layer: the whole layer is pressed as far as needed.
+            const float target = length - metres;
+            const float solids = length * (1.0f - layer.getPorosity());
+            const float porosity = 1.0f - solids / target;
+            layer.compactKeepingMass((layer.getLoosePorosity() - porosity) /
+                                     (layer.getLoosePorosity() - layer.getDensePorosity()));
+            metres -= length - layer.getLength();
+        }
     }
+    return std::max(0.0f, metres);
+}
+
+bool SoilAttributePost::sameLayers(const SoilAttributePost& other) const
+{
+    if (segments.size() != other.segments.size())
+        return false;
+    for (std::size_t i = 0; i < segments.size(); ++i)
+        if (!segments[i].sameMaterial(other.segments[i]) ||
+            std::fabs(segments[i].getLength() - other.segments[i].getLength()) > 1e-6f)
+            return false;
+    return true;
 }
 
 void SoilAttributePost::setPostArea(float area)

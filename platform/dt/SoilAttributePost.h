@@ -27,7 +27,7 @@ public:
     SoilAttributeSegment* getSegmentPtr(unsigned i) { return i < segments.size() ? &segments[i] : nullptr; }
     const std::vector<SoilAttributeSegment>& getSegments() const { return segments; }
 
-    /// Thickness of the loose (not compact) layers at the top, metres.
+    /// Thickness of the loose layers at the top (moved and not pressed since), metres.
     float getLooseSoilLength() const;
     float getTotalLength() const;
 
@@ -35,13 +35,18 @@ public:
     /// Puts a layer on top, merging with the top layer when it is the same material, and keeps at most
     /// `maxSegments` layers by merging the two top ones.
     void addToTop(const SoilAttributeSegment& segment, unsigned maxSegments);
-    /// Takes `metres` off the top and answers the mixture removed (invalid when nothing was there).
+    /// Takes `metres` off the top and answers the mixture removed as it lay in the ground (invalid when
+    /// nothing was there); loosen it to have it as dug soil.
     SoilAttributeSegment removeFromTop(float metres);
-    /// Compacts the top `metres` of the column to the given degree.
-    void compactTop(float metres, float degreeOfCompaction);
+    /// Presses the top of the column to full compaction, keeping its solids and water, until the column is
+    /// `metres` shorter: the top layers go to compaction 1 (the last one only as deep as needed, split off
+    /// while the layer limit allows). Answers the shortening that dense or saturated layers could not give.
+    float pressTop(float metres, unsigned maxSegments);
     void clear() { segments.clear(); }
     /// Gives every layer the ground area of the post (m^2).
     void setPostArea(float area);
+    /// Same layers: materials alike (SoilAttributeSegment::sameMaterial) and lengths within a micrometre.
+    bool sameLayers(const SoilAttributePost& other) const;
 
 private:
     std::vector<SoilAttributeSegment> segments;

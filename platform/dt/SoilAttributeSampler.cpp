@@ -21,8 +21,9 @@ void SoilAttributeSampler::sampleSoilAttributes(const DynamicTerrainPageIndex& i
 void SoilAttributeSampler::sampleSoilAttributes(const gmtl::Vec3d& origin, float spacingX, float spacingY,
                                                 utility::Grid2d<SoilAttributePost>& posts)
 {
-    const std::vector<SoilProfile>& profiles = SoilProfile::builtIn();
-    const SoilProfile* fallback = currentProfile ? currentProfile : &profiles.front();
+    const std::vector<SoilProfile>& profiles = SoilProfile::all();
+    const SoilProfile* current = SoilProfile::find(currentProfile);
+    const SoilProfile* fallback = current ? current : &profiles.front();
     for (uint32_t r = 0; r < posts.getNumRows(); ++r)
         for (uint32_t c = 0; c < posts.getNumColumns(); ++c)
         {

@@ -6,6 +6,8 @@
 #include "platform/gmtl/Vec.h"
 #include "utils/Grid2d.h"
 
+#include <string>
+
 namespace quorvis
 {
 namespace dt
@@ -14,7 +16,7 @@ namespace dt
 class SoilProfile;
 
 /// Each post gets the layers of the profile its soil code selects: code 0 (and any unknown code) the
-/// manager's current profile, code k the k-th built-in profile (SoilProfile::builtIn).
+/// manager's current profile, code k the k-th profile in use (SoilProfile::all).
 class SoilAttributeSampler
 {
 public:
@@ -31,12 +33,13 @@ public:
         breadthX = x;
         breadthY = y;
     }
-    void setCurrentProfile(const SoilProfile* profile) { currentProfile = profile; }
+    /// By name; "default" when no profile of that name is in use.
+    void setCurrentProfile(const std::string& name) { currentProfile = name; }
 
 private:
     float breadthX = 4.0f;
     float breadthY = 4.0f;
-    const SoilProfile* currentProfile = nullptr;
+    std::string currentProfile = "default";
 };
 
 } // namespace dt

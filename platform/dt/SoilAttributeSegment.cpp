@@ -1,5 +1,7 @@
 #include "platform/dt/SoilAttributeSegment.h"
 
+#include "platform/dt/SoilProfile.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -15,14 +17,15 @@ float clamp01(float v)
     return std::min(1.0f, std::max(0.0f, v));
 }
 
-// Porosity of loose and of dense soil; clayey soils hold more voids at both ends.
+// Porosity of loose (dumped) and of fully pressed soil; clayey soils hold more voids at both ends, and
+// loosen more when dug.
 float loosePorosity(float clay)
 {
-    return 0.45f + 0.10f * clay;
+    return 0.45f + 0.15f * clay;
 }
 float densePorosity(float clay)
 {
-    return 0.28f + 0.12f * clay;
+    return 0.28f + 0.07f * clay;
 }
 } // namespace
 
@@ -67,6 +70,16 @@ float SoilAttributeSegment::getPorosity() const
     return loosePorosity(clay) + degreeOfCompaction * (densePorosity(clay) - loosePorosity(clay));
 }
 
+float SoilAttributeSegment::getLoosePorosity() const
+{
+    return waterLayer ? 1.0f : loosePorosity(clay);
+}
+
+float SoilAttributeSegment::getDensePorosity() const
+{
+    return waterLayer ? 1.0f : densePorosity(clay);
+}
+
 float SoilAttributeSegment::getVoidRatio() const
 {
     const float n = getPorosity();
@@ -92,12 +105,15 @@ float SoilAttributeSegment::getCohesion() const
 {
     if (!isValid || waterLayer)
         return 0.0f;
-    // Apparent cohesion: clay binds most, silt a little, sand not at all; compaction and moderate
-    // moisture raise it, saturation removes most of it.
-    const float texture = clay * 450.0f + silt * 80.0f;
-    const float compaction = 0.15f + 0.85f * degreeOfCompaction;
-    const float moisture = 1.0f - 0.8f * degreeOfSaturation * degreeOfSaturation;
-    return texture * compaction * moisture * (1.0f - 0.5f * frozen) + frozen * 1000.0f;
+    const SoilProfile& profile = SoilProfile::forTexture(clay, silt, sand);
+    const float bank = profile.getBankCompaction(clay);
+    float state = 1.0f;
+    if (degreeOfCompaction < bank)
+        state = 0.2f + 0.8f * degreeOfCompaction / bank;
+    else if (bank < 1.0f)
+        state = 1.0f + 0.5f * (degreeOfCompaction - bank) / (1.0f - bank);
+    const float soil = profile.getParameters().cohesion * state;
+    return soil * (1.0f - 0.5f * frozen) + frozen * 1000.0f;
 }
 
 float SoilAttributeSegment::getClayMass(float postArea) const
@@ -144,6 +160,35 @@ bool SoilAttributeSegment::sameMaterial(const SoilAttributeSegment& other) const
            std::fabs(frozen - other.frozen) < eps;
 }
 
+float SoilAttributeSegment::compactKeepingMass(float degree)
+{
+    if (!isValid || waterLayer || length <= 0.0f)
+        return length;
+    const float n = getPorosity();
+    const float solids = length * (1.0f - n);
+    const float water = length * n * degreeOfSaturation;
+    const float nl = loosePorosity(clay);
+    const float nd = densePorosity(clay);
+    float target = nl + clamp01(degree) * (nd - nl);
+    // The voids cannot hold less than the water: n >= water / (water + solids).
+    const float least = water / (water + solids);
+    if (target < least)
+        target = least;
+    degreeOfCompaction = clamp01((nl - target) / (nl - nd));
+    length = solids / (1.0f - target);
+    degreeOfSaturation = target > 0.0f ? clamp01(water / (target * length)) : 0.0f;
+    return length;
+}
+
+SoilAttributeSegment SoilAttributeSegment::part(float metres) const
+{
+    if (!isValid || metres <= 0.0f)
+        return SoilAttributeSegment();
+    SoilAttributeSegment piece = *this;
+    piece.setLength(metres);
+    return piece;
+}
+
 void SoilAttributeSegment::mixIn(const SoilAttributeSegment& other)
 {
     if (!other.isValid || other.length <= 0.0f)
@@ -157,29 +202,35 @@ void SoilAttributeSegment::mixIn(const SoilAttributeSegment& other)
         return;
     }
     const float total = length + other.length;
-    const float a = length / total;
-    const float b = other.length / total;
-    if (waterLayer != other.waterLayer)
+    const float n1 = getPorosity();
+    const float n2 = other.getPorosity();
+    const float s1 = length * (1.0f - n1);
+    const float s2 = other.length * (1.0f - n2);
+    const float solids = s1 + s2;
+    const float water = length * n1 * degreeOfSaturation + other.length * n2 * other.degreeOfSaturation;
+    if (solids <= 0.0f)
     {
-        // Water into soil (or soil into water) becomes wetter soil.
-        const SoilAttributeSegment& soil = waterLayer ? other : *this;
-        const float soilShare = waterLayer ? b : a;
-        SoilAttributeSegment mixed = soil;
-        mixed.degreeOfSaturation =
-            clamp01(soil.degreeOfSaturation + (1.0f - soilShare) / std::max(soil.getPorosity(), 0.01f));
-        mixed.degreeOfCompaction = 0.0f;
-        mixed.length = total;
-        mixed.postArea = postArea > 0.0f ? postArea : other.postArea;
-        *this = mixed;
+        length = total; // water into water
         return;
     }
+    const float a = s1 / solids;
+    const float b = s2 / solids;
     clay = a * clay + b * other.clay;
     silt = a * silt + b * other.silt;
     sand = a * sand + b * other.sand;
-    degreeOfSaturation = a * degreeOfSaturation + b * other.degreeOfSaturation;
-    degreeOfCompaction = a * degreeOfCompaction + b * other.degreeOfCompaction;
     frozen = a * frozen + b * other.frozen;
-    length = total;
+    waterLayer = false;
+    // The porosity of the summed volumes, as a degree of compaction of the mixed texture.
+    const float nl = loosePorosity(clay);
+    const float nd = densePorosity(clay);
+    const float n = 1.0f - solids / total;
+    degreeOfCompaction = clamp01((nl - n) / (nl - nd));
+    const float porosity = nl + degreeOfCompaction * (nd - nl);
+    length = solids / (1.0f - porosity);
+    // Water beyond the voids (free water poured into soil) drains away.
+    degreeOfSaturation = clamp01(water / (porosity * length));
+    if (postArea <= 0.0f)
+        postArea = other.postArea;
 }
 
 } // namespace dt

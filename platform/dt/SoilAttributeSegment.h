@@ -12,13 +12,18 @@ namespace dt
 /// void share of the bulk volume; the degree of saturation Sr is the water share of the voids. Phase
 /// relations used throughout: void ratio e = n / (1 - n), water volume share = n * Sr,
 /// dry density = (1 - n) * rhoS, wet density = dry density + n * Sr * rhoW.
-/// Compaction runs from 0 (loose, porosity at its loose value) to 1 (dense, porosity at its dense value);
-/// both end values depend on the clay share.
+/// The degree of compaction runs from 0 (fully loose: dug, poured or slid soil, porosity at its loose
+/// value) to 1 (pressed by a tool to full compaction, porosity at its dense value); undisturbed bank soil
+/// lies in between, at the value its profile's swell gives. Both end porosities depend on the clay share.
+/// Moving soil keeps its solids and water: loosening or pressing changes the length, mixing weights the
+/// texture by solids and the water by volume.
 class SoilAttributeSegment
 {
 public:
     static constexpr float PARTICLE_DENSITY = 2650.0f; // kg/m^3, quartz-like mineral grains
     static constexpr float WATER_DENSITY = 1000.0f;    // kg/m^3
+    /// Layers at or below this degree of compaction count as loose.
+    static constexpr float LOOSE_COMPACTION = 0.01f;
 
     SoilAttributeSegment() = default;
     /// A soil layer; fractions are normalised so that they sum to 1 (all zero gives pure sand).
@@ -31,7 +36,10 @@ public:
     bool isWater() const { return isValid && waterLayer; }
     /// Water, or saturated loose soil that flows.
     bool isLiquid() const;
-    bool isCompact() const { return isValid && !waterLayer && degreeOfCompaction >= 0.5f; }
+    /// Soil that was moved (dug, poured, slid) and not pressed since.
+    bool isLoose() const { return isValid && !waterLayer && degreeOfCompaction <= LOOSE_COMPACTION; }
+    /// Undisturbed or pressed soil: not loose.
+    bool isCompact() const { return isValid && !waterLayer && degreeOfCompaction > LOOSE_COMPACTION; }
 
     float getClayPercentage() const { return clay; }
     float getSiltPercentage() const { return silt; }
@@ -45,7 +53,11 @@ public:
     float getWaterVolumePercentage() const;
     float getBulkDryDensity() const;
     float getBulkWetDensity() const;
-    /// Cohesion in kPa: grows with clay, silt and compaction and falls as the soil gets wet.
+    /// Loose and dense porosity of this texture: the ends of the compaction scale.
+    float getLoosePorosity() const;
+    float getDensePorosity() const;
+    /// Cohesion in kPa: the profile value of this texture (SoilProfile::forTexture) in undisturbed soil,
+    /// a fifth of it when fully loose (remoulded), half as much again when fully pressed.
     float getCohesion() const;
 
     /// Thickness in metres.
@@ -58,6 +70,8 @@ public:
     float getSandMass(float postArea) const;
     float getWaterMass(float postArea) const;
     float getWetMass(float postArea) const;
+    /// Mass of the solids (clay, silt and sand) over an area.
+    float getDryMass(float postArea) const { return getBulkDryDensity() * getVolume(postArea); }
     /// Ground area of the post the layer lies on (m^2); the pages set it, 0 until then.
     float getPostArea() const { return postArea; }
     void setPostArea(float area) { postArea = area < 0.0f ? 0.0f : area; }
@@ -72,10 +86,19 @@ public:
     void setDegreeOfSaturation(float value);
     void setDegreeOfCompaction(float value);
     void setFrozenPercentage(float value);
+    /// Brings the layer to another degree of compaction keeping its solids and water: the length follows
+    /// the porosity. Pressing stops where the voids hold just the water. Answers the new length.
+    float compactKeepingMass(float degree);
+    /// compactKeepingMass(0): dug soil swells by the phase relations.
+    float loosen() { return compactKeepingMass(0.0f); }
+    /// The top `metres` of this layer (same material), or an invalid segment for nothing.
+    SoilAttributeSegment part(float metres) const;
 
     /// Same material within a small tolerance (length not compared).
     bool sameMaterial(const SoilAttributeSegment& other) const;
-    /// Mixes `other` into this layer by volume; an invalid side takes the other's material.
+    /// Mixes `other` into this layer keeping the solids and water of both: texture and frozen share by
+    /// solids, the porosity from the summed volumes (then the compaction, clamped to its range, which may
+    /// change the length). An invalid or empty side takes the other's material.
     void mixIn(const SoilAttributeSegment& other);
 
 private:

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace quorvis::sceneutils;
+using quorvis::sceneutils::test::expectSameBox;
 using quorvis::sceneutils::test::makeQuad;
 
 namespace
@@ -31,30 +32,24 @@ osg::ref_ptr<osg::Geode> boxGeode(const osg::BoundingBox& box)
     return geode;
 }
 
-void expectBox(const osg::BoundingBox& actual, const osg::BoundingBox& expected)
-{
-    EXPECT_NEAR((actual._min - expected._min).length(), 0.0f, 1e-4f);
-    EXPECT_NEAR((actual._max - expected._max).length(), 0.0f, 1e-4f);
-}
-
 } // namespace
 
 TEST(CalculateBoundingBox, FollowsMatrixTransformsInnermostFirst)
 {
     osg::ref_ptr<osg::MatrixTransform> translate = new osg::MatrixTransform(osg::Matrix::translate(10, 0, 0));
     translate->addChild(boxGeode(osg::BoundingBox(0, 0, 0, 1, 1, 1)));
-    expectBox(CalculateBoundingBox::process(*translate), osg::BoundingBox(10, 0, 0, 11, 1, 1));
+    expectSameBox(CalculateBoundingBox::process(*translate), osg::BoundingBox(10, 0, 0, 11, 1, 1));
 
     osg::ref_ptr<osg::MatrixTransform> outer =
         new osg::MatrixTransform(osg::Matrix::rotate(osg::PI_2, osg::Vec3(0, 0, 1)));
     osg::ref_ptr<osg::MatrixTransform> inner = new osg::MatrixTransform(osg::Matrix::translate(10, 0, 0));
     inner->addChild(boxGeode(osg::BoundingBox(0, 0, 0, 0, 0, 0)));
     outer->addChild(inner);
-    expectBox(CalculateBoundingBox::process(*outer), osg::BoundingBox(0, 10, 0, 0, 10, 0));
+    expectSameBox(CalculateBoundingBox::process(*outer), osg::BoundingBox(0, 10, 0, 0, 10, 0));
     // Where only matrix transforms are involved, it agrees with OSG's own bounds.
     osg::ComputeBoundsVisitor reference;
     outer->accept(reference);
-    expectBox(CalculateBoundingBox::process(*outer), reference.getBoundingBox());
+    expectSameBox(CalculateBoundingBox::process(*outer), reference.getBoundingBox());
 }
 
 TEST(CalculateBoundingBox, CountsOnlyWhatTheRulesSay)
@@ -79,10 +74,10 @@ TEST(CalculateBoundingBox, CountsOnlyWhatTheRulesSay)
     root->addChild(multiSwitch);
     root->addChild(makeQuad(osg::Vec3(-3, 0, 0))); // a drawable straight under the group
 
-    expectBox(CalculateBoundingBox::process(*root), osg::BoundingBox(-3, 0, -2, 1, 1, 1));
+    expectSameBox(CalculateBoundingBox::process(*root), osg::BoundingBox(-3, 0, -2, 1, 1, 1));
 
     multiSwitch->setActiveSwitchSet(5); // no such set: nothing under the switch is on
-    expectBox(CalculateBoundingBox::process(*root), osg::BoundingBox(-3, 0, 0, 1, 1, 1));
+    expectSameBox(CalculateBoundingBox::process(*root), osg::BoundingBox(-3, 0, 0, 1, 1, 1));
 
     osg::ref_ptr<osg::Group> empty = new osg::Group;
     empty->addChild(new osg::Geode);

@@ -1,5 +1,5 @@
 #include "sceneutils/BubbleUpTransform.h"
-#include "sceneutils/tests/LogCapture.h"
+#include "logging/testing/LogCapture.h"
 #include "sceneutils/tests/SceneFixtures.h"
 
 #include <osg/Billboard>
@@ -23,12 +23,6 @@ void expectNear(const osg::Vec3& actual, const osg::Vec3& expected)
     EXPECT_NEAR(actual.x(), expected.x(), tolerance);
     EXPECT_NEAR(actual.y(), expected.y(), tolerance);
     EXPECT_NEAR(actual.z(), expected.z(), tolerance);
-}
-
-void expectSameBox(const osg::BoundingBox& a, const osg::BoundingBox& b)
-{
-    expectNear(a._min, b._min);
-    expectNear(a._max, b._max);
 }
 
 // Quad centred at (x, 0, 0.5).
@@ -130,7 +124,7 @@ TEST(BubbleUpTransform, TransformsLodsAndLooseDrawablesAreMovedInTheirFrames)
 
 TEST(BubbleUpTransform, LightPointsMoveOnceAndAreLogged)
 {
-    quorvis::sceneutils::test::LogCapture log("sceneutils", quorvis::logging::LEVEL_INFO);
+    quorvis::logging::testing::LogCapture log({"sceneutils"}, quorvis::logging::LEVEL_INFO);
     osg::ref_ptr<osg::Group> group = groupAround(3000.0f);
     osg::ref_ptr<osgSim::LightPointNode> loose = new osgSim::LightPointNode;
     for (int i = 0; i < 3; ++i)
@@ -157,12 +151,12 @@ TEST(BubbleUpTransform, LightPointsMoveOnceAndAreLogged)
     expectNear(loose->getLightPoint(2)._position, osg::Vec3(3002, 1, 0) - c);
     expectNear(hiddenLights->getLightPoint(0)._position, osg::Vec3(3000, 3, 0) - c);
     expectNear(carried->getLightPoint(0)._position * transform->getMatrix(), osg::Vec3(3000, 2, 0) - c);
-    const auto messages = log.at(quorvis::logging::LEVEL_INFO);
+    const auto messages = log.messages("sceneutils", quorvis::logging::LEVEL_INFO);
     ASSERT_EQ(messages.size(), 4u);
     std::ostringstream expected;
     expected << "Transforming light from " << 3000.0f << " " << 1.0f << " to " << 3000.0f - c.x() << " "
              << 1.0f - c.y();
-    EXPECT_EQ(messages[0].text, expected.str());
+    EXPECT_EQ(messages[0], expected.str());
 }
 
 TEST(BubbleUpTransform, GraphCentreAndFarthestGeodeDecideDifferently)

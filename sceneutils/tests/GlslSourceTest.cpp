@@ -1,30 +1,22 @@
 #include "sceneutils/GlslSource.h"
 #include "sceneutils/ShaderGenerator.h"
+#include "sceneutils/tests/SceneFixtures.h"
 #include "sceneutils/tests/ShaderCombinations.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 using namespace quorvis::sceneutils;
+using quorvis::sceneutils::test::readFile;
 using ::testing::EndsWith;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
 namespace
 {
-
-std::string readFile(const std::filesystem::path& path)
-{
-    std::ifstream file(path);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::filesystem::path dataDir()
 {

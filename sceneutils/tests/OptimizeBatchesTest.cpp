@@ -3,7 +3,7 @@
 #include "sceneutils/FlattenUselessLODs.h"
 #include "sceneutils/MyFlattenStaticTransformsDuplicatingSharedSubgraphsVisitor.h"
 #include "sceneutils/RemoveNamesAndDescriptions.h"
-#include "sceneutils/tests/FrameRenderer.h"
+#include "sceneutils/testing/FrameRenderer.h"
 #include "sceneutils/tests/SceneFixtures.h"
 
 #include <osg/LOD>
@@ -19,6 +19,7 @@
 
 using namespace quorvis::sceneutils;
 using namespace quorvis::sceneutils::test;
+using quorvis::sceneutils::testing::FrameRenderer;
 
 namespace
 {
@@ -76,12 +77,6 @@ std::vector<osg::Node*> allNodesUnder(osg::Group& group)
     } all;
     group.traverse(all);
     return all.nodes;
-}
-
-void expectSameBox(const osg::BoundingBox& a, const osg::BoundingBox& b, float tolerance = 1e-3f)
-{
-    EXPECT_NEAR((a._min - b._min).length(), 0.0f, tolerance);
-    EXPECT_NEAR((a._max - b._max).length(), 0.0f, tolerance);
 }
 
 // A model as readers deliver it: static transforms, a shared part, a never-switching LOD and named parts.
@@ -151,6 +146,57 @@ TEST(FlattenUselessLODs, ReplacesOnlyLodsThatCannotSwitch)
     EXPECT_EQ(holder->getChild(2), shortOfChildren.get());
 }
 
+// Geodes reached by a traversal of every child: a geode under a shared node counts once per path.
+std::size_t geodesReached(osg::Node& node)
+{
+    struct Count : osg::NodeVisitor
+    {
+        Count() : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) {}
+        void apply(osg::Geode&) override { ++geodes; }
+        std::size_t geodes = 0;
+    } count;
+    node.accept(count);
+    return count.geodes;
+}
+
+TEST(FlattenUselessLODs, SharedLodHoldingAnotherKeepsItsContentForBothParents)
+{
+    for (const bool wholePipeline : {false, true})
+    {
+        osg::ref_ptr<osg::Group> root = new osg::Group;
+        osg::ref_ptr<osg::LOD> shared = new osg::LOD;
+        osg::ref_ptr<osg::LOD> inner = new osg::LOD;
+        inner->addChild(makeQuadGeode(osg::Vec3()), 0, 1e30f);
+        shared->addChild(inner, 0, 1e30f);
+        for (int i = 0; i < 2; ++i)
+        {
+            osg::ref_ptr<osg::MatrixTransform> parent =
+                new osg::MatrixTransform(osg::Matrix::translate(5.0 * i, 0, 0));
+            parent->setDataVariance(osg::Object::DYNAMIC); // kept by the optimiser
+            parent->addChild(shared);
+            root->addChild(parent);
+        }
+        ASSERT_EQ(geodesReached(*root), 2u);
+        const osg::BoundingBox before = worldBox(*root);
+
+        if (wholePipeline)
+            OptimizeBatches().process(root.get());
+        else
+            FlattenUselessLODs::process(root.get(), 0.0f, 20000.0f);
+
+        EXPECT_EQ(geodesReached(*root), 2u) << wholePipeline;
+        expectSameBox(worldBox(*root), before);
+        if (!wholePipeline)
+            for (unsigned int i = 0; i < 2; ++i)
+            {
+                osg::Group* replacement = root->getChild(i)->asGroup()->getChild(0)->asGroup();
+                EXPECT_EQ(dynamic_cast<osg::LOD*>(replacement), nullptr);
+                ASSERT_EQ(replacement->getNumChildren(), 1u);
+                EXPECT_EQ(dynamic_cast<osg::LOD*>(replacement->getChild(0)), nullptr);
+            }
+    }
+}
+
 TEST(RemoveNamesAndDescriptions, StripsAllButWhatBehavesByName)
 {
     osg::ref_ptr<osg::Group> root = new osg::Group;
@@ -218,17 +264,6 @@ TEST(MyFlattenStaticTransforms, KeepsLargeTranslationsAndPlacesWhatIsBelowThemRi
     expectSameBox(worldBox(*root), before);
 }
 
-TEST(OptimizeBatches, SettingsAreStoredAndUnspatialisingWaitsForARadius)
-{
-    OptimizeBatches optimizer;
-    optimizer.setMaxTransformMagnitudeToFlatten(10000.0);
-    EXPECT_EQ(optimizer.getMaxTransformMagnitudeToFlatten(), 10000.0);
-    EXPECT_EQ(optimizer.getUnspatializeRadius(), 0.0);
-    optimizer.setUnspatializeRadius(50.0);
-    EXPECT_EQ(optimizer.getUnspatializeRadius(), 50.0);
-    optimizer.process(nullptr); // refused quietly
-}
-
 TEST(OptimizeBatches, FewerNodesAndBatchesSameDrawingAndNamesKept)
 {
     for (double radius : {0.0, 100.0})
@@ -240,7 +275,12 @@ TEST(OptimizeBatches, FewerNodesAndBatchesSameDrawingAndNamesKept)
         OptimizeBatches optimizer;
         optimizer.preserveNames({"boom", "model"});
         optimizer.setUnspatializeRadius(radius);
+        EXPECT_EQ(optimizer.getUnspatializeRadius(), radius);
+        // Stored for callers only: even a magnitude below every translation here changes nothing.
+        optimizer.setMaxTransformMagnitudeToFlatten(1.0);
+        EXPECT_EQ(optimizer.getMaxTransformMagnitudeToFlatten(), 1.0);
         optimizer.process(model.get());
+        optimizer.process(nullptr); // refused quietly
 
         const Totals totalsAfter = totalsOf(*model);
         expectSameBox(worldBox(*model), before);
@@ -388,6 +428,7 @@ TEST(OptimizeBatches, UnspatialisingCollapsesNestedSmallGroupsOnlyWithARadius)
         auto [root, holder] = build();
         const osg::BoundingBox before = worldBox(*root);
         OptimizeBatches optimizer;
+        EXPECT_EQ(optimizer.getUnspatializeRadius(), 0.0); // none by default
         optimizer.setUnspatializeRadius(radius);
         optimizer.process(root.get());
         expectSameBox(worldBox(*root), before);

@@ -1,7 +1,7 @@
+#include "logging/testing/LogCapture.h"
 #include "sceneutils/CreatePagedLODVisitor.h"
 #include "sceneutils/OpenFlightLODCreator.h"
-#include "sceneutils/tests/FrameRenderer.h"
-#include "sceneutils/tests/LogCapture.h"
+#include "sceneutils/testing/FrameRenderer.h"
 #include "sceneutils/tests/OpenFlightFixtures.h"
 #include "sceneutils/tests/ScratchDirectory.h"
 
@@ -24,6 +24,8 @@
 
 using namespace quorvis::sceneutils;
 using namespace quorvis::sceneutils::test;
+using quorvis::logging::testing::LogCapture;
+using quorvis::sceneutils::testing::FrameRenderer;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
 
@@ -77,9 +79,9 @@ float radiusOf(const std::string& file)
 osg::ref_ptr<osg::Node> quietly(CreatePagedLODVisitor& visitor, const std::string& in, const std::string& out,
                                 std::string* report = nullptr)
 {
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     osg::ref_ptr<osg::Node> model = visitor.convert(in, out);
-    const std::string text = testing::internal::GetCapturedStderr();
+    const std::string text = ::testing::internal::GetCapturedStderr();
     if (report)
         *report = text;
     return model;
@@ -167,9 +169,9 @@ TEST(CreatePagedLODVisitor, RecursionQuartersTheRangePerLevel)
 
     osg::ref_ptr<CreatePagedLODVisitor> visitor = new CreatePagedLODVisitor;
     visitor->setRecurse(true);
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     visitor->setConvertExRefsToIVE(false);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
               "Cannot set convertExRefsToIVE to false if recurse is true\n");
     osg::ref_ptr<osg::Node> top = quietly(*visitor, "db/level0.flt", "db/level0.ive");
     ASSERT_NE(top, nullptr);
@@ -203,7 +205,7 @@ TEST(CreatePagedLODVisitor, ReferencesLeavingTheDatabaseAreRefused)
     ASSERT_TRUE(
         writeDatabaseFile("db/city.flt", {"../outside.flt", absolute, "house.osgt", "house.flt.bak"}));
 
-    LogCapture log("sceneutils");
+    LogCapture log({"sceneutils"});
     osg::ref_ptr<CreatePagedLODVisitor> visitor = new CreatePagedLODVisitor;
     visitor->setRecurse(true);
     // A name of its own: the OpenFlight reader keeps models it read by file name.
@@ -213,11 +215,11 @@ TEST(CreatePagedLODVisitor, ReferencesLeavingTheDatabaseAreRefused)
     EXPECT_EQ(collect<osg::ProxyNode>(*town).size(), 4u);
     EXPECT_FALSE(fs::exists("outside.ive"));
     EXPECT_FALSE(fs::exists("db/house.ive"));
-    const auto warnings = log.at(quorvis::logging::LEVEL_WARN);
+    const auto warnings = log.messages("sceneutils", quorvis::logging::LEVEL_WARN);
     ASSERT_EQ(warnings.size(), 4u);
-    EXPECT_THAT(warnings[0].text, HasSubstr("../outside.flt"));
-    EXPECT_THAT(warnings[1].text, HasSubstr("absolute"));
-    EXPECT_THAT(warnings[2].text, HasSubstr("not an OpenFlight file"));
+    EXPECT_THAT(warnings[0], HasSubstr("../outside.flt"));
+    EXPECT_THAT(warnings[1], HasSubstr("absolute"));
+    EXPECT_THAT(warnings[2], HasSubstr("not an OpenFlight file"));
 }
 
 TEST(CreatePagedLODVisitor, CyclicReferencesEndWithAnError)
@@ -226,13 +228,13 @@ TEST(CreatePagedLODVisitor, CyclicReferencesEndWithAnError)
     ASSERT_TRUE(writeDatabaseFile("a.flt", {"b.flt"}));
     ASSERT_TRUE(writeDatabaseFile("b.flt", {"a.flt", "b.flt"}));
 
-    LogCapture log("sceneutils");
+    LogCapture log({"sceneutils"});
     osg::ref_ptr<CreatePagedLODVisitor> visitor = new CreatePagedLODVisitor;
     visitor->setRecurse(true);
     osg::ref_ptr<osg::Node> a = quietly(*visitor, "a.flt", "a.ive");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(collect<osg::PagedLOD>(*a).size(), 1u); // b is paged; b's way back to a and to itself is not
-    EXPECT_EQ(log.at(quorvis::logging::LEVEL_ERROR).size(), 2u);
+    EXPECT_EQ(log.messages("sceneutils", quorvis::logging::LEVEL_ERROR).size(), 2u);
     EXPECT_TRUE(fs::exists("b.ive"));
 }
 
@@ -318,9 +320,9 @@ TEST(OpenFlightLODCreator, TransitionRangeCommentsBecomeLods)
     parent->getChild(children - 1)->asGeode()->addDescription("LOD_Transition_Range 50");
 
     OpenFlightLODCreator creator;
-    testing::internal::CaptureStderr();
+    ::testing::internal::CaptureStderr();
     creator.process(loaded.get());
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error reading LOS_Transition_Range value\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "Error reading LOS_Transition_Range value\n");
 
     ASSERT_EQ(parent->getNumChildren(), children);
     auto* lod = dynamic_cast<osg::LOD*>(parent->getChild(children - 1));

@@ -1,9 +1,16 @@
-// Small generated scenes shared by the scene-utility tests.
+// Small generated scenes, box comparison and file reading shared by the scene-utility tests.
 #pragma once
 
 #include <osg/ComputeBoundsVisitor>
 #include <osg/Geode>
 #include <osg/Geometry>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 namespace quorvis
 {
@@ -50,6 +57,23 @@ inline osg::BoundingBox worldBox(osg::Node& node)
     osg::ComputeBoundsVisitor bounds;
     node.accept(bounds);
     return bounds.getBoundingBox();
+}
+
+// Both corners of `actual` lie within `tolerance` of those of `expected`.
+inline void expectSameBox(const osg::BoundingBox& actual, const osg::BoundingBox& expected,
+                          float tolerance = 1e-3f)
+{
+    EXPECT_NEAR((actual._min - expected._min).length(), 0.0f, tolerance);
+    EXPECT_NEAR((actual._max - expected._max).length(), 0.0f, tolerance);
+}
+
+// The whole content of a text file; empty when it cannot be read.
+inline std::string readFile(const std::filesystem::path& path)
+{
+    std::ifstream file(path);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 inline const osg::Vec3Array& verticesOf(const osg::Geode& geode, unsigned int i = 0)

@@ -1,7 +1,7 @@
 #include "sceneutils/SceneHelpers.h"
+#include "logging/testing/LogCapture.h"
 #include "sceneutils/GetDirt.h"
 #include "sceneutils/TransformAccumulator.h"
-#include "sceneutils/tests/LogCapture.h"
 #include "sceneutils/tests/SceneFixtures.h"
 #include "sceneutils/tests/ScratchDirectory.h"
 
@@ -22,7 +22,7 @@
 #include <fstream>
 
 using namespace quorvis::sceneutils;
-using quorvis::sceneutils::test::LogCapture;
+using quorvis::logging::testing::LogCapture;
 using quorvis::sceneutils::test::ScratchDirectory;
 
 TEST(TransformAccumulator, TracksWorldToLocalAndMovesBetweenGroups)
@@ -167,12 +167,12 @@ TEST(SceneHelpers, ReloadShaderReplacesEveryShaderOrWarnsAndKeepsThem)
     EXPECT_EQ(program->getShader(0)->getType(), osg::Shader::FRAGMENT);
     EXPECT_EQ(program->getShader(0)->getShaderSource(), "void main() { gl_FragColor = vec4(1.0); }\n");
 
-    LogCapture log("sceneutils");
+    LogCapture log({"sceneutils"});
     reloadShader("missing.vert", osg::Shader::VERTEX, program);
     EXPECT_EQ(program->getNumShaders(), 1u);
-    const auto warnings = log.at(quorvis::logging::LEVEL_WARN);
+    const auto warnings = log.messages("sceneutils", quorvis::logging::LEVEL_WARN);
     ASSERT_EQ(warnings.size(), 1u);
-    EXPECT_EQ(warnings[0].text, "Failed to load fragment shader: missing.vert");
+    EXPECT_EQ(warnings[0], "Failed to load fragment shader: missing.vert");
 
     EXPECT_EQ(loadShader("missing.vert", osg::Shader::VERTEX)->getNumShaders(), 0u);
     EXPECT_EQ(loadShader("dirt.frag", osg::Shader::FRAGMENT)->getNumShaders(), 1u);

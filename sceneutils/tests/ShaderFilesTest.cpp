@@ -2,6 +2,7 @@
 // what these tests put there.
 #include "sceneutils/GlslSource.h"
 #include "sceneutils/ShaderGenerator.h"
+#include "sceneutils/tests/SceneFixtures.h"
 #include "sceneutils/tests/ScratchDirectory.h"
 
 #include <osg/Geode>
@@ -12,21 +13,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 
 using namespace quorvis::sceneutils;
+using quorvis::sceneutils::test::readFile;
 using quorvis::sceneutils::test::ScratchDirectory;
 
 namespace
 {
-
-std::string readFile(const std::string& name)
-{
-    std::ifstream file(name);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 osg::ref_ptr<osg::Geode> texturedGeode(unsigned int unit)
 {

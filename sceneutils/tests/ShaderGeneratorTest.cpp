@@ -1,5 +1,5 @@
 #include "sceneutils/ShaderGenerator.h"
-#include "sceneutils/tests/LogCapture.h"
+#include "logging/testing/LogCapture.h"
 
 #include <osg/Geode>
 #include <osg/Geometry>
@@ -17,8 +17,8 @@
 #include <functional>
 #include <thread>
 
+using quorvis::logging::testing::LogCapture;
 using quorvis::sceneutils::ShaderGenerator;
-using quorvis::sceneutils::test::LogCapture;
 
 namespace
 {
@@ -242,6 +242,38 @@ TEST(ShaderGenerator, TextDrawableUsesUnitZeroAndVertexColour)
     EXPECT_EQ(uniformValue(text->getStateSet(), "BaseTexture0"), 0);
 }
 
+TEST(ShaderGenerator, TextsOfOneFontKeepTheirOwnFeatures)
+{
+    osg::ref_ptr<osgText::Font> font = osgText::Font::getDefaultFont();
+    osg::ref_ptr<osg::Geode> foggy = new osg::Geode, clear = new osg::Geode;
+    osg::ref_ptr<osgText::Text> foggyText = new osgText::Text, clearText = new osgText::Text;
+    for (osgText::Text* text : {foggyText.get(), clearText.get()})
+    {
+        text->setFont(font);
+        text->setText("label");
+    }
+    foggy->addDrawable(foggyText);
+    clear->addDrawable(clearText);
+    ASSERT_NE(foggyText->getStateSet(), nullptr);
+    ASSERT_EQ(foggyText->getStateSet(), clearText->getStateSet()); // osgText shares one per font
+    const osg::ref_ptr<osg::StateSet> shared = foggyText->getStateSet();
+    const std::string fontProgram = programName(shared.get()); // osgText's own
+
+    generator().process(foggy.get(), false, false, false, true);
+    EXPECT_EQ(programName(clearText->getStateSet()), fontProgram);
+    generator().process(clear.get(), false, false, false, false);
+
+    EXPECT_EQ(programName(foggyText->getStateSet()), "shader_t0_fog_text");
+    EXPECT_EQ(programName(clearText->getStateSet()), "shader_t0_text");
+    // The font's state set, and so a text made later from the font, stays as osgText made it.
+    EXPECT_EQ(programName(shared.get()), fontProgram);
+    EXPECT_EQ(shared->getUniform("BaseTexture0"), nullptr);
+    osg::ref_ptr<osgText::Text> later = new osgText::Text;
+    later->setFont(font);
+    later->setText("label");
+    EXPECT_EQ(programName(later->getStateSet()), fontProgram);
+}
+
 TEST(ShaderGenerator, SubgraphWithoutStateGetsOneProgramOnTop)
 {
     Scene scene;
@@ -358,7 +390,7 @@ TEST(ShaderGenerator, MaterialFixUpWhitensOnlyOpaqueBlackCounterparts)
 
 TEST(ShaderGenerator, InexpressibleStatesGetNoProgramAndOneWarning)
 {
-    LogCapture log("sceneutils", quorvis::logging::LEVEL_DEBUG);
+    LogCapture log({"sceneutils"}, quorvis::logging::LEVEL_DEBUG);
     Scene highUnit;
     addTextures(highUnit.drawableState(), {0, 12});
     Scene alsoHighUnit;
@@ -375,18 +407,18 @@ TEST(ShaderGenerator, InexpressibleStatesGetNoProgramAndOneWarning)
     EXPECT_EQ(highUnit.geometry->getStateSet()->getUniform("BaseTexture0"), nullptr);
     EXPECT_EQ(programName(lowUnits.geometry->getStateSet()), "shader_t012");
     EXPECT_EQ(programName(spriteWithoutUnitZero.geometry->getStateSet()), "<no program>");
-    const auto warnings = log.at(quorvis::logging::LEVEL_WARN);
+    const auto warnings = log.messages("sceneutils", quorvis::logging::LEVEL_WARN);
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_NE(warnings[0].text.find("shader_t012"), std::string::npos);
-    EXPECT_NE(warnings[0].text.find("unit 12"), std::string::npos);
-    EXPECT_NE(warnings[1].text.find("point sprite"), std::string::npos);
+    EXPECT_NE(warnings[0].find("shader_t012"), std::string::npos);
+    EXPECT_NE(warnings[0].find("unit 12"), std::string::npos);
+    EXPECT_NE(warnings[1].find("point sprite"), std::string::npos);
 }
 
 TEST(ShaderGenerator, NullNodeIsRefusedWithAWarning)
 {
-    LogCapture log("sceneutils", quorvis::logging::LEVEL_DEBUG);
+    LogCapture log({"sceneutils"}, quorvis::logging::LEVEL_DEBUG);
     generator().process(nullptr, false, false, false, false);
-    EXPECT_EQ(log.at(quorvis::logging::LEVEL_WARN).size(), 1u);
+    EXPECT_EQ(log.messages("sceneutils", quorvis::logging::LEVEL_WARN).size(), 1u);
 }
 
 TEST(ShaderGenerator, NonIntegerUnitUniformIsReportedAndIgnored)

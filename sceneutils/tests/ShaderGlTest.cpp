@@ -2,7 +2,7 @@
 // fixed-function pipeline or the programs' own formulas say they should.
 #include "sceneutils/GlslSource.h"
 #include "sceneutils/ShaderGenerator.h"
-#include "sceneutils/tests/FrameRenderer.h"
+#include "sceneutils/testing/FrameRenderer.h"
 #include "sceneutils/tests/SceneFixtures.h"
 #include "sceneutils/tests/ShaderCombinations.h"
 
@@ -22,7 +22,7 @@
 #include <map>
 
 using namespace quorvis::sceneutils;
-using quorvis::sceneutils::test::FrameRenderer;
+using quorvis::sceneutils::testing::FrameRenderer;
 
 namespace
 {

@@ -1,12 +1,16 @@
 #include "sceneutils/SimpleGeometryGenerator.h"
+#include "sceneutils/testing/FrameRenderer.h"
 #include "sceneutils/tests/SceneFixtures.h"
 
 #include <osg/PolygonMode>
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using quorvis::sceneutils::SimpleGeometryGenerator;
 using quorvis::sceneutils::test::worldBox;
+using quorvis::sceneutils::testing::FrameRenderer;
 
 namespace
 {
@@ -233,4 +237,46 @@ TEST(SimpleGeometryGenerator, LineThicknessReplacesTheDefaultWidth)
         dynamic_cast<const osg::LineWidth*>(lineState->getAttribute(osg::StateAttribute::LINEWIDTH));
     ASSERT_NE(width, nullptr);
     EXPECT_FLOAT_EQ(width->getWidth(), 3.5f);
+}
+
+TEST(SimpleGeometryGenerator, AttachedButEmptyGeneratorsDrawNothingAndStayUsable)
+{
+    const osg::ref_ptr<const osg::Vec3Array> noPoints = new osg::Vec3Array;
+    const std::pair<const char*, std::function<void(SimpleGeometryGenerator&)>> cases[] = {
+        {"checkGeometry", [](SimpleGeometryGenerator& g) { g.checkGeometry(); }},
+        {"checkLines", [](SimpleGeometryGenerator& g) { g.checkLines(); }},
+        {"checkTriangles", [](SimpleGeometryGenerator& g) { g.checkTriangles(); }},
+        {"checkPointsGeometry", [](SimpleGeometryGenerator& g) { g.checkPointsGeometry(); }},
+        {"addLoop of no points",
+         [&](SimpleGeometryGenerator& g) { g.addLoop(noPoints.get(), osg::Vec4(1, 1, 1, 1)); }},
+    };
+    FrameRenderer& renderer = FrameRenderer::shared();
+    renderer.setProjection(osg::Matrixd::ortho(-1, 1, -1, 1, -10, 10));
+    auto litPixels = [&](SimpleGeometryGenerator& generator)
+    {
+        osg::ref_ptr<osg::Image> frame = renderer.draw(&generator);
+        int lit = 0;
+        for (int y = 0; y < frame->t(); ++y)
+            for (int x = 0; x < frame->s(); ++x)
+                lit += FrameRenderer::channel(*frame, x, y, 0) > 128;
+        return lit;
+    };
+    for (const bool cleared : {false, true})
+        for (const auto& [name, attach] : cases)
+        {
+            SCOPED_TRACE(std::string(name) + (cleared ? " after clear" : " on a new generator"));
+            osg::ref_ptr<SimpleGeometryGenerator> generator = new SimpleGeometryGenerator;
+            generator->getOrCreateStateSet()->setMode(GL_LIGHTING, osg::StateAttribute::OFF);
+            if (cleared)
+            {
+                generator->addTriangle({-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, osg::Vec4(1, 1, 1, 1));
+                generator->addLine({-1, 0, 0}, {1, 0, 0}, osg::Vec4(1, 1, 1, 1));
+                generator->clear();
+            }
+            attach(*generator);
+            EXPECT_EQ(litPixels(*generator), 0);
+
+            generator->addTriangle({-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, osg::Vec4(1, 1, 1, 1));
+            EXPECT_GT(litPixels(*generator), 1000);
+        }
 }

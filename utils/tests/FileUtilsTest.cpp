@@ -18,13 +18,18 @@ class FileUtilsTest : public testing::Test
 protected:
     void SetUp() override
     {
+        workingDirectory = fs::current_path();
         root = fs::path(testing::TempDir()) /
                ("quorvis-fileutils-" +
                 std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(root);
         fs::create_directories(root);
     }
-    void TearDown() override { fs::remove_all(root); }
+    void TearDown() override
+    {
+        fs::current_path(workingDirectory);
+        fs::remove_all(root);
+    }
 
     void touch(const fs::path& file)
     {
@@ -33,6 +38,7 @@ protected:
     }
 
     fs::path root;
+    fs::path workingDirectory;
 };
 
 } // namespace
@@ -104,18 +110,34 @@ TEST_F(FileUtilsTest, LinksAreDeletedNeverFollowed)
     EXPECT_TRUE(fs::exists(outside / "precious.txt"));
 }
 
-TEST_F(FileUtilsTest, EmptyPathAndRootAreRefused)
+// The refusal is checked as a decision, so that a regression cannot delete the machine the test runs on.
+TEST_F(FileUtilsTest, EmptyPathAndRootAreRefusedWhateverTheirSpelling)
 {
+    fs::create_directory_symlink("/", root / "toRoot");
+    fs::create_directory(root / "sub");
     fs::current_path(root);
+    const std::pair<std::string, int> cases[] = {
+        {"", EINVAL},
+        {"/", EPERM},
+        {"//", EPERM},
+        {"/..", EPERM},
+        {"/tmp/..", EPERM},
+        {"/./.", EPERM},
+        {(root / "toRoot").string(), EPERM},
+        {(root / "toRoot").string() + "/", EPERM},
+        {"toRoot", EPERM},
+        {"sub/../toRoot/.", EPERM},
+        {root.string(), 0},
+        {"sub", 0},
+        {"missing/folder", 0},
+        {"/tmp", 0},
+    };
+    for (const auto& [path, refusal] : cases)
+        EXPECT_EQ(quorvis::utility::detail::deletionRefusal(path), refusal) << '"' << path << '"';
+
+    // Both deletions consult it: the empty path is refused by each.
     EXPECT_EQ(FileUtils::deleteDirectory("", true), EINVAL);
     EXPECT_EQ(FileUtils::deleteDirectoryContents("", true), EINVAL);
-    for (const char* rootPath : {"/", "//", "/..", "/tmp/.."})
-    {
-        EXPECT_EQ(FileUtils::deleteDirectory(rootPath, true), EPERM) << rootPath;
-        EXPECT_EQ(FileUtils::deleteDirectoryContents(rootPath, true), EPERM) << rootPath;
-    }
-    fs::create_directory_symlink("/", root / "toRoot");
-    EXPECT_EQ(FileUtils::deleteDirectoryContents((root / "toRoot").string(), true), EPERM);
 }
 
 TEST_F(FileUtilsTest, ANonFolderIsAnError)

@@ -1,7 +1,6 @@
 // Loading plug-ins by file name, before any Qt application object exists.
 #include "utils/PluginUtility.h"
-#include "logging/LogListener.h"
-#include "logging/Logger.h"
+#include "logging/testing/LogCapture.h"
 #include "utils/tests/ProbeInterfaces.h"
 
 #include <gtest/gtest.h>
@@ -9,44 +8,12 @@
 #include <QCoreApplication>
 
 #include <filesystem>
-#include <mutex>
 
 using namespace quorvis;
 using utility::test::ProbePlugin;
 
 namespace
 {
-
-struct Message
-{
-    logging::_Level level;
-    std::string text;
-};
-
-// Records the messages of the "plugin" category at DEBUG and above while it lives.
-class PluginLog : public logging::LogListener
-{
-public:
-    PluginLog()
-    {
-        logging::Logger* logger = logging::Logger::instance();
-        logger->setLevel(logger->getCategory("plugin", true), logging::LEVEL_DEBUG);
-        logger->addLogListener(this);
-    }
-    ~PluginLog() { logging::Logger::instance()->removeLogListener(this); }
-
-    void onLog(const std::string& category, logging::_Level level, const std::string&, int,
-               const std::string& message) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (category == "plugin")
-            messages.push_back({level, message});
-    }
-    void onReconfigure() override {}
-
-    std::vector<Message> messages;
-    std::mutex mutex;
-};
 
 // Plug-ins sit in bin/plugins, the test program in bin/tests.
 const std::string probe = "../plugins/utils_probe_plugin";
@@ -76,7 +43,7 @@ TEST(PluginUtility, ApplicationDirectoryWithoutQtApplicationIsTheExecutablesFold
 
 TEST(PluginUtility, KeepsTheRightInterfacesInOrderAndSkipsTheRest)
 {
-    PluginLog log;
+    logging::testing::LogCapture log({"plugin"});
     // Relative names resolve against the program's folder, not the working directory.
     WorkingDirectory elsewhere("/");
     const std::vector<std::string> names = {probe, "../plugins/missing_plugin", other,
@@ -87,32 +54,26 @@ TEST(PluginUtility, KeepsTheRightInterfacesInOrderAndSkipsTheRest)
     EXPECT_EQ(plugins[0], plugins[1]); // one root object per plug-in file
     EXPECT_EQ(plugins[0]->probe(), 7); // still loaded after the loaders are gone
 
-    std::vector<std::string> warnings;
-    std::vector<std::string> fatals;
-    for (const Message& m : log.messages)
-    {
-        if (m.level == logging::LEVEL_WARN)
-            warnings.push_back(m.text);
-        if (m.level == logging::LEVEL_FATAL)
-            fatals.push_back(m.text);
-    }
+    const std::vector<std::string> warnings = log.messages("plugin", logging::LEVEL_WARN);
+    const std::vector<std::string> fatals = log.messages("plugin", logging::LEVEL_FATAL);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0].rfind("Error trying to load ../plugins/missing_plugin: ", 0), 0u) << warnings[0];
     EXPECT_EQ(warnings[1].rfind("Error trying to load ../utils_test_symbols: ", 0), 0u) << warnings[1];
     EXPECT_EQ(fatals, std::vector<std::string>{"Error trying to cast plugin " + other +
                                                " (plugin is the wrong type)"});
 
-    ASSERT_GE(log.messages.size(), 4u);
-    EXPECT_EQ(log.messages[0].text, "Attempting to load 5 plugin files.");
-    EXPECT_EQ(log.messages[1].text, "Attempting to load " + probe + " plugin file.");
-    EXPECT_EQ(log.messages[2].text, "Created plugin loader to load " + probe + " plugin file.");
-    EXPECT_EQ(log.messages[3].text, "Successfully loaded " + probe + " plugin file.");
-    EXPECT_EQ(log.messages[3].level, logging::LEVEL_DEBUG);
+    const auto messages = log.all();
+    ASSERT_GE(messages.size(), 4u);
+    EXPECT_EQ(messages[0].message, "Attempting to load 5 plugin files.");
+    EXPECT_EQ(messages[1].message, "Attempting to load " + probe + " plugin file.");
+    EXPECT_EQ(messages[2].message, "Created plugin loader to load " + probe + " plugin file.");
+    EXPECT_EQ(messages[3].message, "Successfully loaded " + probe + " plugin file.");
+    EXPECT_EQ(messages[3].level, logging::LEVEL_DEBUG);
 }
 
 TEST(PluginUtility, AppendingFormKeepsWhatIsThereAndEmptyListsLoadNothing)
 {
-    PluginLog log;
+    logging::testing::LogCapture log({"plugin"});
     std::vector<ProbePlugin*> plugins{nullptr};
     utility::loadPlugins(plugins, {other, probe});
     ASSERT_EQ(plugins.size(), 2u);
@@ -123,8 +84,8 @@ TEST(PluginUtility, AppendingFormKeepsWhatIsThereAndEmptyListsLoadNothing)
     const std::string absolute = utility::applicationDirectory() + "/" + probe;
     EXPECT_EQ(utility::loadPlugins<ProbePlugin>({absolute}).size(), 1u);
 
-    log.messages.clear();
+    log.clear();
     EXPECT_TRUE(utility::loadPlugins<ProbePlugin>({}).empty());
-    ASSERT_EQ(log.messages.size(), 1u);
-    EXPECT_EQ(log.messages[0].text, "Attempting to load 0 plugin files.");
+    ASSERT_EQ(log.all().size(), 1u);
+    EXPECT_EQ(log.all()[0].message, "Attempting to load 0 plugin files.");
 }

@@ -1,8 +1,5 @@
-// Fixture files and log capture shared by the XML tests.
+// Fixture files shared by the XML tests.
 #pragma once
-
-#include "logging/Logger.h"
-#include "logging/tests/RecordingListener.h"
 
 #include <gtest/gtest.h>
 
@@ -27,24 +24,6 @@ inline std::string writeFixture(const std::string& name, const std::string& cont
     std::ofstream(path, std::ios::binary) << content;
     return path.string();
 }
-
-// Records what the facade passes on while it lives.
-class LogCapture
-{
-public:
-    LogCapture() { logging::Logger::instance()->addLogListener(&listener); }
-    ~LogCapture() { logging::Logger::instance()->removeLogListener(&listener); }
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-
-    std::vector<logging::RecordingListener::Entry> on(logging::_Level level) const
-    {
-        return listener.logsOn("parser", level);
-    }
-
-private:
-    logging::RecordingListener listener;
-};
 
 } // namespace test
 } // namespace xml_parser

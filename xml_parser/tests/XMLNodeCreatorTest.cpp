@@ -1,5 +1,6 @@
 // Building trees from XML, the builder's options, failures, and writing a tree back.
 #include "xml_parser/XMLNodeCreator.h"
+#include "logging/testing/LogCapture.h"
 #include "xml_parser/XMLNode.h"
 #include "xml_parser/tests/TestSupport.h"
 
@@ -19,7 +20,7 @@ namespace xml_parser
 namespace
 {
 
-using test::LogCapture;
+using logging::testing::LogCapture;
 using test::writeFixture;
 
 std::unique_ptr<XMLNode> build(const std::string& text, bool prune = false, bool toAttributes = false)
@@ -92,7 +93,7 @@ TEST(XMLNodeCreatorTest, PrimitiveChildrenBecomeAttributesOncePerName)
 
 TEST(XMLNodeCreatorTest, FailedParseReportsAndLeavesNoPartialTree)
 {
-    LogCapture log;
+    LogCapture log({"parser"}, logging::LEVEL_WARN);
     XMLNodeCreator creator;
     std::istringstream input("<a>\n<b>" + std::string(600, 'x') + "</c></a>");
     EXPECT_EQ(0, creator.parse(input));
@@ -100,7 +101,7 @@ TEST(XMLNodeCreatorTest, FailedParseReportsAndLeavesNoPartialTree)
     EXPECT_EQ(nullptr, creator.getRoot());
     EXPECT_EQ(nullptr, creator.getCurrentNode());
     EXPECT_EQ("mismatched tag", creator.getErrorString());
-    const auto errors = log.on(logging::LEVEL_ERROR);
+    const auto errors = log.entriesOn("parser", logging::LEVEL_ERROR);
     ASSERT_EQ(1u, errors.size());
     EXPECT_THAT(errors[0].message, testing::HasSubstr("line 2"));
 
@@ -258,13 +259,58 @@ TEST(XMLNodeCreatorTest, MultiByteCharactersAcrossStreamBlocksArriveWhole)
     EXPECT_EQ(text, root->getValue());
 }
 
+// A tree whose texts hold every control character that XML 1.0 does not allow, and the three it does.
+std::unique_ptr<XMLNode> controlCharacterTree()
+{
+    std::string forbidden;
+    for (char c = 1; c < 0x20; ++c)
+    {
+        if (c != '\t' && c != '\n' && c != '\r')
+        {
+            forbidden += c;
+        }
+    }
+    auto root = std::make_unique<XMLNode>("root", nullptr);
+    root->addChild("text")->setValue("a" + forbidden + "b\tc\nd");
+    root->addChild("attribute")->setAttribute("v", std::string("x\x01y\r\nz\x1f"));
+    root->addChild("clean")->setValue("plain");
+    return root;
+}
+
+TEST(XMLNodeCreatorTest, ForbiddenControlCharactersAreWrittenAsReplacementCharactersWithOneWarning)
+{
+    const std::string replacement = "\xEF\xBF\xBD";
+    std::string replacedRun;
+    for (int i = 1; i < 0x20 - 3; ++i) // 0x01 to 0x1F but tab, line feed and carriage return
+    {
+        replacedRun += replacement;
+    }
+    for (const bool branchStyle : {false, true})
+    {
+        LogCapture log({"parser"}, logging::LEVEL_WARN);
+        const auto tree = controlCharacterTree();
+        std::ostringstream written;
+        branchStyle ? tree->printBranch(written, 0) : tree->asXML(written, 0);
+        const auto reread = build(written.str());
+        ASSERT_TRUE(reread) << written.str();
+        EXPECT_EQ("a" + replacedRun + "b\tc\nd", reread->getChild("text")->getValue());
+        EXPECT_EQ("x" + replacement + "y\r\nz" + replacement,
+                  reread->getChild("attribute")->getAttributeValue("v"));
+        EXPECT_EQ("plain", reread->getChild("clean")->getValue());
+
+        const auto warnings = log.messages("parser", logging::LEVEL_WARN);
+        ASSERT_EQ(2u, warnings.size());
+        EXPECT_THAT(warnings[0], testing::HasSubstr("Element text "));
+        EXPECT_THAT(warnings[1], testing::HasSubstr("Element attribute "));
+    }
+}
+
 TEST(XMLNodeCreatorTest, WrittenFilesAreWellFormedForXmllint)
 {
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
-    {
-        GTEST_SKIP() << "xmllint is not installed";
-    }
+    ASSERT_EQ(0, std::system("command -v xmllint >/dev/null 2>&1"))
+        << "xmllint is not installed (scripts/install-deps.sh installs it)";
     const auto tree = awkwardTree();
+    tree->addChild(controlCharacterTree().release());
     std::ostringstream asXml;
     std::ostringstream asBranch;
     tree->asXML(asXml, 1);

@@ -1,5 +1,6 @@
 // The path-keyed reader and its handlers, driven by small files.
 #include "xml_parser/XMLReader.h"
+#include "logging/testing/LogCapture.h"
 #include "xml_parser/XMLHandler.h"
 #include "xml_parser/tests/TestSupport.h"
 
@@ -17,7 +18,7 @@ namespace xml_parser
 namespace
 {
 
-using test::LogCapture;
+using logging::testing::LogCapture;
 using test::writeFixture;
 using testing::HasSubstr;
 
@@ -101,6 +102,30 @@ TEST(XMLReaderTest, IndicesCountEveryElementOfAPathWhateverItsParent)
     XMLReader reader;
     reader.registerHandler(&handler);
     ASSERT_TRUE(parseText(reader, "<r><g><e>first</e><e/></g><g><e id='c'>third</e></g></r>"));
+    EXPECT_EQ(1, handler.calls);
+}
+
+TEST(XMLReaderTest, ElementsWithFullStopsInTheirNamesKeepTheirOwnRecordings)
+{
+    ProbeHandler handler("/r",
+                         [](ProbeHandler& h)
+                         {
+                             EXPECT_EQ(1, h.getTagCount("/r/a"));
+                             EXPECT_EQ("first", h.text("/r/a", 0));
+                             EXPECT_EQ(1, h.getTagCount("/r/a.0"));
+                             EXPECT_EQ("second", h.text("/r/a.0", 0));
+                             EXPECT_EQ(1, h.getTagCount("/r/a.0.b"));
+                             EXPECT_EQ("third", h.text("/r/a.0.b", 0));
+                             std::string value;
+                             EXPECT_TRUE(h.getAttributeString("/r/a", "b", value, 0));
+                             EXPECT_EQ("attribute", value);
+                             EXPECT_FALSE(h.getAttributeString("/r/a.0", "b", value, 0));
+                             EXPECT_EQ(3u, h.getNumChildTags("/r", 0));
+                             EXPECT_EQ(0u, h.getNumChildTags("/r/a", 0));
+                         });
+    XMLReader reader;
+    reader.registerHandler(&handler);
+    ASSERT_TRUE(parseText(reader, "<r><a b='attribute'>first</a><a.0>second</a.0><a.0.b>third</a.0.b></r>"));
     EXPECT_EQ(1, handler.calls);
 }
 
@@ -219,11 +244,11 @@ TEST_P(GetValueTest, ConvertsLikeAStreamAndRefusesNonNumbers)
                          });
     XMLReader reader;
     reader.registerHandler(&handler);
-    LogCapture log;
+    LogCapture log({"parser"}, logging::LEVEL_WARN);
     ASSERT_TRUE(parseText(reader, "<a v=\"" + c.text + "\"/>"));
     ASSERT_EQ(1, handler.calls);
     const bool anyRefused = !c.intFound || !c.unsignedFound || !c.doubleFound;
-    EXPECT_EQ(anyRefused, !log.on(logging::LEVEL_WARN).empty());
+    EXPECT_EQ(anyRefused, !log.entriesOn("parser", logging::LEVEL_WARN).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, GetValueTest,
@@ -305,12 +330,12 @@ TEST(XMLReaderTest, BlockBoundariesLoseNothing)
 TEST(XMLReaderTest, EmptyFileFailsWithExpatsMessageOnStandardOutputAndAnErrorLog)
 {
     XMLReader reader;
-    LogCapture log;
+    LogCapture log({"parser"}, logging::LEVEL_WARN);
     const std::string path = writeFixture("empty.xml", "");
     testing::internal::CaptureStdout();
     EXPECT_FALSE(reader.parse(path));
     EXPECT_EQ("XML Parser error on line 1: no element found\n", testing::internal::GetCapturedStdout());
-    const auto errors = log.on(logging::LEVEL_ERROR);
+    const auto errors = log.entriesOn("parser", logging::LEVEL_ERROR);
     ASSERT_EQ(1u, errors.size());
     EXPECT_THAT(errors[0].message, HasSubstr(path));
     EXPECT_THAT(errors[0].message, HasSubstr("line 1, column 0"));
@@ -321,11 +346,11 @@ TEST(XMLReaderTest, UnopenableFileFailsSilently)
     ProbeHandler handler("/a");
     XMLReader reader;
     reader.registerHandler(&handler);
-    LogCapture log;
+    LogCapture log({"parser"}, logging::LEVEL_WARN);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(reader.parse("fixtures/does/not/exist.xml"));
     EXPECT_EQ("", testing::internal::GetCapturedStdout());
-    EXPECT_TRUE(log.on(logging::LEVEL_ERROR).empty());
+    EXPECT_TRUE(log.entriesOn("parser", logging::LEVEL_ERROR).empty());
     EXPECT_EQ(0, handler.calls);
 }
 

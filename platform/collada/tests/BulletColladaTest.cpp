@@ -269,8 +269,9 @@ TEST(BulletColladaTest, TheExcavatorStandsAndItsBoomMovesAlone)
     EXPECT_GT(axis(hull, 2)[2], std::cos(1.0 * degree));
 }
 
-// A hinge about the file's Z must turn the turret about the vertical, and a positive angle about the file's
-// X must raise the cannon: the axis and the sense of the file's limits survive the joint frames.
+// A hinge about the file's Z must turn the turret about the vertical, and the cannon's hinge, about the
+// file's -X (its frames turned half a turn about Z), must raise the cannon at negative angles: the axis and
+// the sense of the file's limits survive the joint frames.
 TEST(BulletColladaTest, TheTankTurretTurnsAboutZAndTheCannonRisesAboutX)
 {
     FlatGround ground;
@@ -298,14 +299,14 @@ TEST(BulletColladaTest, TheTankTurretTurnsAboutZAndTheCannonRisesAboutX)
     EXPECT_NEAR(turned, 1.0, 0.1);
 
     const float before = ground.hinge("cannonConstraint")->getAngularPosition();
-    ground.hinge("cannonConstraint")->setTargetAngularVelocity(0.2f);
+    ground.hinge("cannonConstraint")->setTargetAngularVelocity(-0.2f);
     ground.run(1.0f);
     const float after = ground.hinge("cannonConstraint")->getAngularPosition();
-    EXPECT_NEAR(after - before, 0.2f, 0.05f);
-    EXPECT_GT(axis(cannon, 1)[2], std::sin(0.15)) << "a positive angle raises the muzzle";
+    EXPECT_NEAR(after - before, -0.2f, 0.05f);
+    EXPECT_GT(axis(cannon, 1)[2], std::sin(0.15)) << "a negative angle raises the muzzle";
     ground.run(2.0f);
-    EXPECT_LT(ground.hinge("cannonConstraint")->getAngularPosition(), float(20 * degree + 0.02))
-        << "the cannon stops at its upper limit";
+    EXPECT_GT(ground.hinge("cannonConstraint")->getAngularPosition(), float(-20 * degree - 0.02))
+        << "the cannon stops at its lower limit, fully raised";
 }
 
 // The tank's drives come from its file: untouched by anything else, its hinges' motors hold them at speed 0

@@ -282,6 +282,7 @@ class CallerInterfaceTest : public TerrainTest
 protected:
     void SetUp() override
     {
+        TerrainTest::SetUp();
         DynamicTerrainManager* terrain = DynamicTerrainManager::instance();
         terrain->setGeodeticOrigin(59.33, 18.07, 25.0, TerrainProjection::FLAT);
         sampler =
@@ -407,13 +408,15 @@ TEST_F(CallerInterfaceTest, DiggingComponentsCallsKeepVolumeAndTheirFlagsMeaning
     EXPECT_EQ(contacts.contactPoints.size(), 2u);
     EXPECT_NEAR(sceneVolume(), before, 1e-9);
 
-    // The modification after each physics update: gravity as the direction, amount in post heights.
+    // The modification after each physics update: gravity as the direction, amount in post heights of
+    // dug soil, which swells by the terrain profile's swell.
     float amount = 0.0f;
     const float gravity[3] = {0.0f, 0.0f, -1.0f};
     sceneHeights->processGranularDisplacement(0.016f, placed, gravity, nullptr, &amount);
     sceneHeights->commit();
-    EXPECT_NEAR(amount * sceneHeights->getPostArea(), -sceneHeights->getPostArea() * h, 1e-4);
-    EXPECT_NEAR(sceneVolume() + amount * sceneHeights->getPostArea(), before, 2e-4);
+    const double swell = 1.0 + sceneSoil->getCurrentSoilProfile()->getParameters().swell;
+    EXPECT_NEAR(amount, -h * swell, 1e-4);
+    EXPECT_NEAR(sceneVolume() + amount * sceneHeights->getPostArea() / swell, before, 2e-4);
 
     // A closed entrance at 1e5, moved with the tool, and the entrance travel as the direction: the soil is
     // pushed, not taken, however far the closed point lies.
@@ -427,7 +430,8 @@ TEST_F(CallerInterfaceTest, DiggingComponentsCallsKeepVolumeAndTheirFlagsMeaning
     const float held = amount;
     sceneHeights->processGranularDisplacement(0.016f, blade, direction, nullptr, &amount);
     EXPECT_FLOAT_EQ(amount, held);
-    EXPECT_NEAR(sceneVolume() + amount * sceneHeights->getPostArea(), before, 2e-4);
+    EXPECT_GT(sceneVolume() + amount * sceneHeights->getPostArea() / swell, before)
+        << "the pushed soil swells";
 
     // The tracked vehicle presses without the flag: the ground changes.
     TerrainModifier track = makeBox(gmtl::Vec3d(12.0, 12.0, 0.2), 1.0, 0.3, 0.3);

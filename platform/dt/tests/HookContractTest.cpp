@@ -170,6 +170,7 @@ class HookContractTest : public TerrainTest
 protected:
     void SetUp() override
     {
+        TerrainTest::SetUp();
         DynamicTerrainManager::instance()->setSoilAttributeMapManager(nullptr);
         manager = std::make_unique<RecordingManager>(&recordingSampler);
         soilManager = std::make_unique<RecordingSoilManager>(nullptr);

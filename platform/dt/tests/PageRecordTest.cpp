@@ -34,6 +34,7 @@ class PageRecordTest : public TerrainTest
 protected:
     void SetUp() override
     {
+        TerrainTest::SetUp();
         DynamicTerrainManager::instance()->setGeodeticOrigin(47.37, 8.54, 408.0, TerrainProjection::FLAT);
         useGround(hills);
     }
@@ -162,6 +163,38 @@ TEST_F(PageRecordTest, NeighboursTakeAReceivedBorderWithoutSendingItBack)
     EXPECT_TRUE(eastSoil->createPduData(17, 17, soilFlush, false));
 }
 
+TEST_F(PageRecordTest, ANewPageOnUntouchedGroundSendsNothing)
+{
+    // This station digs in the middle of page (0, 0) and sends it; the other station applies it.
+    soil->setAttributesEnabled(true);
+    const DynamicTerrainPageIndex dug(0, 0);
+    float amount = 0.0f;
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    heights->processGranularDisplacement(
+        0.016f, makeBox(gmtl::Vec3d(2.0, 2.0, hills(2.0, 2.0)), 0.5, 0.5, 0.3), down, nullptr, &amount);
+    heights->commit();
+    HeightMapPduData heightRecord;
+    SoilAttributeMapPduData soilRecord;
+    ASSERT_TRUE(heights->getHeightMap(dug)->createPduData(17, 17, heightRecord, false));
+    ASSERT_TRUE(soil->getSoilAttributeMap(dug)->createPduData(17, 17, soilRecord, false));
+    SoilAttributeMapManager other(nullptr);
+    other.setAttributesEnabled(true);
+    receiveSoil(other, soilRecord);
+
+    // Pages made beside it on untouched ground, on both stations, have nothing to send; no mark was cleared.
+    for (const DynamicTerrainPageIndex& fresh :
+         {DynamicTerrainPageIndex(1, 0), DynamicTerrainPageIndex(0, 1), DynamicTerrainPageIndex(1, 1)})
+    {
+        SCOPED_TRACE(std::to_string(fresh.x) + ", " + std::to_string(fresh.y));
+        HeightMapPduData h;
+        SoilAttributeMapPduData s;
+        EXPECT_FALSE(heights->getOrCreateHeightMap(fresh)->createPduData(17, 17, h, false));
+        EXPECT_FALSE(soil->getOrCreateSoilAttributeMap(fresh)->createPduData(17, 17, s, false));
+        EXPECT_FALSE(other.getOrCreateSoilAttributeMap(fresh)->createPduData(17, 17, s, false));
+    }
+    EXPECT_FALSE(soil->getSoilAttributeMap(dug)->createPduData(17, 17, soilRecord, false)) << "sent once";
+}
+
 TEST_F(PageRecordTest, RecordsThatDoNotAddUpAreRefusedWithAMessage)
 {
     struct Bad
@@ -182,7 +215,7 @@ TEST_F(PageRecordTest, RecordsThatDoNotAddUpAreRefusedWithAMessage)
     for (const Bad& c : cases)
     {
         SCOPED_TRACE(c.name);
-        LogCapture log;
+        logging::testing::LogCapture log({"dt"});
         heights->onHeightMapUpdateTerrainLocal(c.columns, c.rows, c.scale, gmtl::Vec3d(0, 0, 0),
                                                gmtl::Vec3d(0, 4, 0), gmtl::Vec3d(4, 0, 0),
                                                std::vector<uint16_t>(c.heights, 40000));
@@ -198,7 +231,7 @@ TEST_F(PageRecordTest, RecordsThatDoNotAddUpAreRefusedWithAMessage)
                                       {gmtl::Vec3d(0, 0, 0), gmtl::Vec3d(0, 4e5, 0), gmtl::Vec3d(4e5, 0, 0)}};
     for (const auto& c : corners)
     {
-        LogCapture log;
+        logging::testing::LogCapture log({"dt"});
         heights->onHeightMapUpdateTerrainLocal(17, 17, 0.01f, c[0], c[1], c[2], codes);
         EXPECT_TRUE(log.contains("Refusing"));
         EXPECT_TRUE(heights->getHeightMaps().empty());
@@ -210,7 +243,7 @@ TEST_F(PageRecordTest, RecordsThatDoNotAddUpAreRefusedWithAMessage)
     HeightMap* page = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(0, 0));
     const HeightMapUpdate shortUpdate(17, 17, gmtl::Vec3d(0, 0, 0), gmtl::Vec3d(0, 4, 0),
                                       gmtl::Vec3d(4, 0, 0), 0.01f, std::vector<uint16_t>(10, 40000));
-    LogCapture log;
+    logging::testing::LogCapture log({"dt"});
     EXPECT_FALSE(page->importPduData(shortUpdate, shortUpdate.getOrigin(), shortUpdate.getNorthWestVector(),
                                      shortUpdate.getSouthEastVector()));
     EXPECT_TRUE(log.contains("Refusing height update"));
@@ -308,7 +341,7 @@ TEST_F(PageRecordTest, SoilPagesTravelAndRefuseRecordsThatDoNotAddUp)
     // One attribute value short of what the segment counts promise.
     SoilAttributeMapPduData shortRecord = data;
     shortRecord.attributeValues.pop_back();
-    LogCapture log;
+    logging::testing::LogCapture log({"dt"});
     SoilAttributeMapManager third(nullptr);
     receiveSoil(third, shortRecord);
     EXPECT_TRUE(log.contains("Refusing soil page record"));

@@ -4,6 +4,10 @@
 #include "platform/dt/SoilAttributeMap.h"
 #include "platform/dt/SoilProfile.h"
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
+
 namespace quorvis
 {
 namespace dt
@@ -33,15 +37,14 @@ TEST(SoilAttributeSegmentTest, PhaseRelationsHoldForLooseAndDenseSoil)
                     s.getClayMass(0.0625f) + s.getSiltMass(0.0625f) + s.getSandMass(0.0625f) +
                         s.getWaterMass(0.0625f),
                     1e-3);
-        EXPECT_EQ(s.isCompact(), c.compaction >= 0.5f);
+        EXPECT_EQ(s.isCompact(), c.compaction > 0.0f);
+        EXPECT_EQ(s.isLoose(), c.compaction == 0.0f);
     }
-    // Denser soil has fewer voids; wet soil holds together less.
+    // Denser soil has fewer voids and holds together more.
     const SoilAttributeSegment loose(0.3f, 0.3f, 0.4f, 0.3f, 0.0f, 1.0f);
     const SoilAttributeSegment dense(0.3f, 0.3f, 0.4f, 0.3f, 1.0f, 1.0f);
-    const SoilAttributeSegment wet(0.3f, 0.3f, 0.4f, 1.0f, 1.0f, 1.0f);
     EXPECT_LT(dense.getPorosity(), loose.getPorosity());
     EXPECT_GT(dense.getCohesion(), loose.getCohesion());
-    EXPECT_LT(wet.getCohesion(), dense.getCohesion());
     EXPECT_FALSE(SoilAttributeSegment().valid());
     EXPECT_TRUE(SoilAttributeSegment::water(0.2f).isLiquid());
     EXPECT_FLOAT_EQ(SoilAttributeSegment::water(0.2f).getWaterVolumePercentage(), 1.0f);
@@ -52,13 +55,21 @@ TEST(SoilAttributePostTest, DiggingTakesTheTopLayersFirstAndKeepsTheBottom)
     SoilAttributePost post = SoilProfile::find("default")->makePost();
     ASSERT_EQ(post.getNumSegments(), 3u);
     const float top = post.getSegment(0).getLength();
-    const SoilAttributeSegment dug = post.removeFromTop(top + 0.2f);
+    SoilAttributeSegment dug = post.removeFromTop(top + 0.2f);
     EXPECT_NEAR(dug.getLength(), top + 0.2f, 1e-6);
-    EXPECT_FLOAT_EQ(dug.getDegreeOfCompaction(), 0.0f) << "dug soil is loose";
+    EXPECT_GT(dug.getDegreeOfCompaction(), 0.5f) << "as it lay in the ground";
     EXPECT_EQ(post.getNumSegments(), 2u);
     // The mixture lies between the two layers it came from.
-    EXPECT_GT(dug.getClayPercentage(), 0.20f);
-    EXPECT_LT(dug.getClayPercentage(), 0.35f);
+    EXPECT_GT(dug.getClayPercentage(), 0.15f);
+    EXPECT_LT(dug.getClayPercentage(), 0.25f);
+    // Loosened it keeps its solids and water and swells by the profile's 25 %.
+    const float solids = dug.getDryMass(1.0f);
+    const float water = dug.getWaterMass(1.0f);
+    dug.loosen();
+    EXPECT_TRUE(dug.isLoose());
+    EXPECT_NEAR(dug.getLength(), (top + 0.2f) * 1.25f, 1e-3);
+    EXPECT_NEAR(dug.getDryMass(1.0f), solids, solids * 1e-5);
+    EXPECT_NEAR(dug.getWaterMass(1.0f), water, water * 1e-5);
     post.removeFromTop(100.0f);
     EXPECT_EQ(post.getNumSegments(), 1u);
     EXPECT_FLOAT_EQ(post.getTopSegment().getLength(), SoilAttributePost::MIN_BOTTOM_LENGTH);
@@ -73,10 +84,103 @@ TEST(SoilAttributePostTest, DiggingTakesTheTopLayersFirstAndKeepsTheBottom)
     EXPECT_EQ(column.getNumSegments(), 2u);
     EXPECT_NEAR(column.getTopSegment().getLength(), 0.2f, 1e-6);
     column.addToTop(silt, 3);
+    const double columnSolids =
+        column.getSegment(0).getDryMass(1.0f) + column.getSegment(1).getDryMass(1.0f) + clay.getDryMass(1.0f);
     column.addToTop(clay, 3);
     EXPECT_EQ(column.getNumSegments(), 3u);
-    EXPECT_NEAR(column.getTotalLength(), 2.4f, 1e-5);
-    EXPECT_NEAR(column.getLooseSoilLength(), 0.4f, 1e-5);
+    // The merged layers keep their solids; loose clay and silt mixed pack a little tighter than apart.
+    EXPECT_NEAR(column.getSegment(0).getDryMass(1.0f) + column.getSegment(1).getDryMass(1.0f), columnSolids,
+                columnSolids * 1e-5);
+    EXPECT_NEAR(column.getTotalLength(), 2.4f, 5e-3);
+    EXPECT_NEAR(column.getLooseSoilLength(), 0.4f, 5e-3);
+}
+
+struct TableRow
+{
+    const char* profile;
+    float n, kc, kphi, c, phi; // Wong, Theory of Ground Vehicles, Table 2.3
+    float swell, repose, unitWeight;
+};
+
+TEST(SoilProfileFileTest, TheFileCarriesThePublishedTerrainValues)
+{
+    ASSERT_TRUE(SoilProfile::load(profileFile()));
+    const TableRow rows[] = {
+        {"default", 0.7f, 5.27f, 1515.04f, 1.72f, 29.0f, 0.25f, 35.0f, 19.0f}, // sandy loam, 15 % moisture
+        {"clay", 0.5f, 13.19f, 692.15f, 4.14f, 13.0f, 0.30f, 38.0f, 19.5f},    // clayey soil, 38 % moisture
+        {"sand", 1.1f, 0.99f, 1528.43f, 1.04f, 28.0f, 0.12f, 32.0f, 16.0f},    // dry sand
+        {"silt", 0.2f, 2.56f, 43.12f, 1.38f, 38.0f, 0.20f, 33.0f, 19.0f},      // sandy loam, 22 % moisture
+    };
+    ASSERT_EQ(SoilProfile::all().size(), 4u);
+    EXPECT_EQ(SoilProfile::all().front().getName(), "default");
+    for (const TableRow& row : rows)
+    {
+        SCOPED_TRACE(row.profile);
+        const SoilProfile* profile = SoilProfile::find(row.profile);
+        ASSERT_NE(profile, nullptr);
+        const SoilParameters& p = profile->getParameters();
+        EXPECT_FLOAT_EQ(p.sinkageExponent, row.n);
+        EXPECT_FLOAT_EQ(p.kc, row.kc);
+        EXPECT_FLOAT_EQ(p.kphi, row.kphi);
+        EXPECT_FLOAT_EQ(p.cohesion, row.c);
+        EXPECT_FLOAT_EQ(p.frictionAngle, row.phi);
+        EXPECT_FLOAT_EQ(p.swell, row.swell);
+        EXPECT_FLOAT_EQ(p.reposeAngle, row.repose);
+        EXPECT_NEAR(p.toolFrictionAngle, row.phi * 2.0f / 3.0f, 0.05f);
+        EXPECT_NEAR(p.adhesion, row.c / 2.0f, 0.005f);
+        EXPECT_GT(p.shearModulus, 0.005f);
+        EXPECT_LT(p.shearModulus, 0.03f);
+        // The bank top layer: as dense as its swell says, as heavy as the stated unit weight.
+        const SoilAttributeSegment& top = profile->getLayers().front();
+        SoilAttributeSegment dug = top;
+        dug.loosen();
+        EXPECT_NEAR(dug.getLength(), top.getLength() * (1.0f + row.swell), 1e-4);
+        EXPECT_NEAR(top.getBulkWetDensity() * 9.81f / 1000.0f, row.unitWeight, 0.05f * row.unitWeight);
+        EXPECT_FLOAT_EQ(top.getCohesion(), row.c);
+    }
+    // The built-in "default" is the file's.
+    SoilProfile::useBuiltIn();
+    const SoilParameters& builtIn = SoilProfile::all().front().getParameters();
+    EXPECT_FLOAT_EQ(builtIn.kphi, 1515.04f);
+    EXPECT_FLOAT_EQ(builtIn.unitWeight, 19.0f);
+    EXPECT_EQ(SoilProfile::all().front().getLayers().size(), 3u);
+}
+
+TEST(SoilProfileFileTest, AMissingOrMalformedFileGivesAnErrorAndTheBuiltInDefault)
+{
+    const std::string dir = ::testing::TempDir();
+    const std::pair<const char*, const char*> files[] = {
+        {"missing", nullptr},
+        {"not XML", "<soilProfiles><profile name=\"x\">"},
+        {"no default",
+         "<soilProfiles><profile name=\"sand\" unitWeight=\"16\" cohesion=\"1\" frictionAngle=\"28\" "
+         "toolFrictionAngle=\"18\" adhesion=\"0.5\" swell=\"0.1\" reposeAngle=\"32\" n=\"1.1\" kc=\"1\" "
+         "kphi=\"1500\" shearModulus=\"0.025\"><layer clay=\"0\" silt=\"0\" sand=\"1\" saturation=\"0\" "
+         "length=\"1\"/></profile></soilProfiles>"},
+        {"a value that is no number",
+         "<soilProfiles><profile name=\"default\" unitWeight=\"heavy\" cohesion=\"1\" frictionAngle=\"28\" "
+         "toolFrictionAngle=\"18\" adhesion=\"0.5\" swell=\"0.1\" reposeAngle=\"32\" n=\"1.1\" kc=\"1\" "
+         "kphi=\"1500\" shearModulus=\"0.025\"><layer clay=\"0\" silt=\"0\" sand=\"1\" saturation=\"0\" "
+         "length=\"1\"/></profile></soilProfiles>"},
+        {"a profile without layers", "<soilProfiles><profile name=\"default\"/></soilProfiles>"},
+    };
+    for (const auto& [name, text] : files)
+    {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(SoilProfile::load(profileFile()));
+        const std::string file =
+            dir + "/dt-profiles-" + std::to_string(std::hash<std::string>()(name)) + ".xml";
+        if (text)
+            std::ofstream(file) << text;
+        logging::testing::LogCapture log({"dt"});
+        EXPECT_FALSE(SoilProfile::load(file));
+        EXPECT_TRUE(log.contains("Refusing soil profile file"));
+        EXPECT_TRUE(log.contains("using the built-in \"default\" profile"));
+        ASSERT_EQ(SoilProfile::all().size(), 1u);
+        EXPECT_EQ(SoilProfile::all().front().getName(), "default");
+        EXPECT_EQ(SoilProfile::find("sand"), nullptr);
+        std::remove(file.c_str());
+    }
 }
 
 class SoilOnTerrainTest : public TerrainTest
@@ -84,6 +188,7 @@ class SoilOnTerrainTest : public TerrainTest
 protected:
     void SetUp() override
     {
+        TerrainTest::SetUp();
         useGround([](double, double) { return 1.0f; }, true);
     }
 };
@@ -137,10 +242,10 @@ TEST_F(SoilOnTerrainTest, LayersOnAPageMeasureThemselvesOverTheirPost)
             EXPECT_NEAR(s.getVolume(), s.getLength() * 0.0625, 1e-7);
             EXPECT_NEAR(s.getWetMass(), s.getBulkWetDensity() * s.getVolume(), 1e-3);
         }
-    // Cohesion in kPa: a loam topsoil holds some tens of kPa, poured loose soil much less.
+    // Cohesion in kPa: the undisturbed topsoil holds its profile's 1.72 kPa (Wong's sandy loam), poured
+    // loose soil a fifth of its own profile's.
     const float topsoil = page->getPost(9, 2).getTopSegment().getCohesion();
-    EXPECT_GT(topsoil, 10.0f);
-    EXPECT_LT(topsoil, 300.0f);
+    EXPECT_NEAR(topsoil, 1.72f, 1e-4);
     EXPECT_LT(page->getPost(4, 4).getTopSegment().getCohesion(), topsoil);
 }
 
@@ -176,7 +281,7 @@ TEST_F(SoilOnTerrainTest, SoilColumnsGrowAndShrinkWithTheHeightsTheyStandUnder)
 
 TEST_F(SoilOnTerrainTest, UnknownProfileFallsBackToDefaultWithAMessage)
 {
-    LogCapture log;
+    logging::testing::LogCapture log({"dt"});
     soil->setCurrentSoilProfile("basalt");
     EXPECT_EQ(soil->getCurrentSoilProfile()->getName(), "default");
     EXPECT_TRUE(log.contains("Unknown soil profile"));

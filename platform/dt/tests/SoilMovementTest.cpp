@@ -25,6 +25,9 @@ constexpr int64_t kHi = 72;
 
 class SoilMovementTest : public TerrainTest
 {
+protected:
+    /// Dug undisturbed ground of the terrain's profile takes this much more room (heights alone).
+    double swell() const { return 1.0 + soil->getCurrentSoilProfile()->getParameters().swell; }
 };
 
 struct PushCase
@@ -32,13 +35,13 @@ struct PushCase
     const char* name;
     float compaction;
     bool removeTerrain;
-    double keptShare; // share of the pressed volume still in the terrain afterwards
+    double bermShare; // share of the pressed bank volume pressed aside, where it swells
 };
 
 TEST_F(SoilMovementTest, PushDownKeepsOrRemovesThePressedVolumeAsItsSettingsSay)
 {
     const PushCase cases[] = {
-        {"berm keeps it all", 0.0f, false, 1.0},
+        {"berm takes it all", 0.0f, false, 1.0},
         {"half compacted", 0.5f, false, 0.5},
         {"fully compacted", 1.0f, false, 0.0},
         {"removed", 0.0f, true, 0.0},
@@ -57,10 +60,12 @@ TEST_F(SoilMovementTest, PushDownKeepsOrRemovesThePressedVolumeAsItsSettingsSay)
         EXPECT_EQ(result.postsTouched, 25u);
         EXPECT_NEAR(result.heightChange, -0.1 * 25, 1e-5);
         const double pressed = -heights->getPostArea() * result.heightChange;
-        EXPECT_NEAR(volume(kLo, kLo, kHi, kHi) - before, -(1.0 - c.keptShare) * pressed, kVolumeTolerance);
+        // Heights alone cannot keep the compacted share (soil layers do, see SoilMassTest).
+        EXPECT_NEAR(volume(kLo, kLo, kHi, kHi) - before, (c.bermShare * swell() - 1.0) * pressed,
+                    kVolumeTolerance);
         EXPECT_NEAR(heights->getPostHeight(32, 32), 0.9, 1e-6);
         const float ring = heights->getPostHeight(32 + 3, 32);
-        if (c.keptShare > 0.0)
+        if (c.bermShare > 0.0)
             EXPECT_GT(ring, 1.0f) << "the kept soil forms a berm beside the tool";
         else
             EXPECT_FLOAT_EQ(ring, 1.0f) << "no berm";
@@ -103,9 +108,16 @@ TEST_F(SoilMovementTest, PushDownReportsTheDeepestContactsInTheRoomGiven)
     }
 }
 
-TEST_F(SoilMovementTest, SoilIsConservedOverCuttingCarryingSpillingSlidingAndPouring)
+TEST_F(SoilMovementTest, LooseSoilKeepsItsVolumeOverCuttingCarryingSpillingSlidingAndPouring)
 {
     useGround([](double x, double y) { return float(0.5 + 0.05 * x + 0.02 * y); });
+    // Loose ground down to 3 m below the surface: moving it changes no volume.
+    for (int64_t j = kLo - 30; j <= kHi + 30; j += 16)
+        for (int64_t i = kLo - 30; i <= kHi + 30; i += 16)
+            heights->getPostHeight(i, j);
+    for (const auto& entry : heights->getHeightMaps())
+        for (float& h : entry.second->getUndisturbedHeights().getValues())
+            h -= 3.0f;
     const float down[3] = {0.0f, 0.0f, -1.0f};
     const float ahead[3] = {1.0f, 0.0f, 0.0f};
     float amount = 0.0f;
@@ -169,7 +181,10 @@ TEST_F(SoilMovementTest, AnOpenToolWithoutAnAmountToHoldSoilPushesItAside)
     heights->processGranularDisplacement(0.016f, makeBox(gmtl::Vec3d(8.0, 8.0, 1.3), 0.5, 0.5, 0.5), ahead,
                                          nullptr, nullptr);
     EXPECT_NEAR(heights->getPostHeight(32, 32), 0.8, 1e-6) << "the tool still cuts";
-    EXPECT_NEAR(volume(kLo, kLo, kHi, kHi), before, kVolumeTolerance) << "and the soil stays on the ground";
+    // 25 posts cut 0.2 m deep into undisturbed ground, which swells as it goes aside.
+    const double cut = 25 * 0.2 * heights->getPostArea();
+    EXPECT_NEAR(volume(kLo, kLo, kHi, kHi), before + cut * (swell() - 1.0), kVolumeTolerance)
+        << "and the soil stays on the ground";
 }
 
 TEST_F(SoilMovementTest, PourAddsItsVolumeAsALooseCone)
@@ -225,25 +240,6 @@ TEST_F(SoilMovementTest, ALooseStepCollapsesToTheAngleOfReposeAndReportsWhatLeft
 
     heights->processGranularDisplacement(0.016f, TerrainModifier(), nullptr, nullptr, nullptr);
 
-    EXPECT_NEAR(volume(i0 - 30, j0 - 30, i1 + 30, j1 + 30), before, kVolumeTolerance);
-    const double s = heights->getPostSpacing()[0];
-    const double slack = 1e-5;
-    double steepest = 0.0;
-    for (int64_t j = j0 - 20; j <= j1 + 20; ++j)
-        for (int64_t i = i0 - 20; i <= i1 + 20; ++i)
-        {
-            const double h = heights->getPostHeight(i, j);
-            steepest = std::max({steepest, std::fabs(h - heights->getPostHeight(i + 1, j)) / s,
-                                 std::fabs(h - heights->getPostHeight(i, j + 1)) / s,
-                                 std::fabs(h - heights->getPostHeight(i + 1, j + 1)) / (s * std::sqrt(2.0))});
-        }
-    EXPECT_LE(steepest, HeightMapManager::REPOSE_SLOPE + slack);
-    // A collapse, not a smoothing: the slope across the former edge stands at the angle of repose.
-    const double acrossEdge = (heights->getPostHeight(30, 16) - heights->getPostHeight(34, 16)) / (4 * s);
-    EXPECT_NEAR(acrossEdge, HeightMapManager::REPOSE_SLOPE, 0.05);
-    EXPECT_GT(heights->getPostHeight(33, 16), 0.0f);
-    EXPECT_LT(heights->getPostHeight(32, 16), 2.0f);
-
     // Every post that lost soil was reported once with exactly what it lost, from its old top.
     ASSERT_FALSE(recorder->lost.empty());
     for (const auto& [post, h0] : start)
@@ -258,6 +254,29 @@ TEST_F(SoilMovementTest, ALooseStepCollapsesToTheAngleOfReposeAndReportsWhatLeft
     }
     for (float z : recorder->tops)
         EXPECT_LE(z, 2.0f + 1e-6);
+
+    // Each call works within bounds; the collapse carries on over the next frames.
+    for (int frame = 1; frame < 40; ++frame)
+        heights->processGranularDisplacement(0.016f, TerrainModifier(), nullptr, nullptr, nullptr);
+    EXPECT_NEAR(volume(i0 - 30, j0 - 30, i1 + 30, j1 + 30), before, kVolumeTolerance);
+    const double repose = soil->getCurrentSoilProfile()->getParameters().getReposeSlope();
+    const double s = heights->getPostSpacing()[0];
+    const double slack = 1e-5;
+    double steepest = 0.0;
+    for (int64_t j = j0 - 20; j <= j1 + 20; ++j)
+        for (int64_t i = i0 - 20; i <= i1 + 20; ++i)
+        {
+            const double h = heights->getPostHeight(i, j);
+            steepest = std::max({steepest, std::fabs(h - heights->getPostHeight(i + 1, j)) / s,
+                                 std::fabs(h - heights->getPostHeight(i, j + 1)) / s,
+                                 std::fabs(h - heights->getPostHeight(i + 1, j + 1)) / (s * std::sqrt(2.0))});
+        }
+    EXPECT_LE(steepest, repose + slack);
+    // A collapse, not a smoothing: the slope across the former edge stands at the angle of repose.
+    const double acrossEdge = (heights->getPostHeight(30, 16) - heights->getPostHeight(34, 16)) / (4 * s);
+    EXPECT_NEAR(acrossEdge, repose, 0.05);
+    EXPECT_GT(heights->getPostHeight(33, 16), 0.0f);
+    EXPECT_LT(heights->getPostHeight(32, 16), 2.0f);
 }
 
 TEST_F(SoilMovementTest, OpenToolTakesTheCutSoilAndRaisesItsSoilSurface)
@@ -270,10 +289,11 @@ TEST_F(SoilMovementTest, OpenToolTakesTheCutSoilAndRaisesItsSoilSurface)
     // A 1 m box whose underside is 0.2 m below ground: 25 posts lose 0.2 m each.
     const float result = heights->processGranularDisplacement(
         0.016f, makeBox(gmtl::Vec3d(8.0, 8.0, 1.3), 0.5, 0.5, 0.5), down, &surface, &amount);
-    EXPECT_NEAR(amount, 0.5 + 25 * 0.2, 1e-5);
+    // Undisturbed ground swells as it is dug.
+    EXPECT_NEAR(amount, 0.5 + 25 * 0.2 * swell(), 1e-5);
     EXPECT_FLOAT_EQ(result, amount);
-    // 5 post-heights of 0.0625 m^2 spread over the 0.5 m^2 surface raise it by 0.625 m.
-    EXPECT_NEAR(surface[0][0][2], 2.0 + 5.0 * 0.0625 / 0.5, 1e-9);
+    // 5 post-heights of 0.0625 m^2 (swollen) spread over the 0.5 m^2 surface.
+    EXPECT_NEAR(surface[0][0][2], 2.0 + 5.0 * swell() * 0.0625 / 0.5, 1e-6);
     EXPECT_NEAR(heights->getPostHeight(32, 32), 0.8, 1e-6);
 }
 
@@ -313,13 +333,13 @@ TEST_F(SoilMovementTest, ToolsAndPoursThatAreNotNumbersOrAsLargeAsATownAreRefuse
     TerrainModifier broken;
     broken.addTriangle(gmtl::Vec3d(nan, 0, -1), gmtl::Vec3d(1, 0, -1), gmtl::Vec3d(0, 1, -1));
     broken.addTriangle(gmtl::Vec3d(-5000, -5000, -1), gmtl::Vec3d(5000, -5000, -1), gmtl::Vec3d(0, 5000, -1));
-    LogCapture log;
+    logging::testing::LogCapture log({"dt"});
     const TerrainModifiedResult result = heights->pushDownTerrain(broken);
     EXPECT_EQ(result.postsTouched, 0u);
     EXPECT_TRUE(log.contains("Skipping a tool triangle"));
     EXPECT_TRUE(heights->getHeightMaps().empty());
 
-    LogCapture pourLog;
+    logging::testing::LogCapture pourLog({"dt"});
     heights->pour(gmtl::Vec3d(0, 0, 0), 1e6, 1.0f);
     heights->pour(gmtl::Vec3d(nan, 0, 0), 1.0, 1.0f);
     EXPECT_TRUE(pourLog.contains("Refusing to pour"));
@@ -361,6 +381,91 @@ TEST_F(SoilMovementTest, BorderPostsStayEqualInEveryPageThatHoldsThem)
     const HeightMap* fresh = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(2, 0));
     EXPECT_EQ(fresh->getHeight(0, 8), b->getHeight(16, 8));
     EXPECT_GT(fresh->getHeight(0, 8), 0.0f);
+}
+
+} // namespace
+} // namespace test
+} // namespace dt
+} // namespace quorvis
+
+namespace quorvis
+{
+namespace dt
+{
+namespace test
+{
+namespace
+{
+
+TEST_F(SoilMovementTest, PushingAPostReachesEveryPageThatHoldsIt)
+{
+    HeightMap* a = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(0, 0));
+    const HeightMap* b = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(1, 0));
+    const HeightMap* c = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(0, 1));
+    const HeightMap* d = heights->getOrCreateHeightMap(DynamicTerrainPageIndex(1, 1));
+    a->push(gmtl::Vec3f(4.0f, 4.0f, 0.0f), 0.3f); // the corner post all four pages share
+    a->push(gmtl::Vec3f(4.0f, 2.0f, 0.0f), -0.2f);
+    for (const HeightMap* page : {static_cast<const HeightMap*>(a), b, c, d})
+        EXPECT_FLOAT_EQ(page->getHeight(page == a || page == c ? 16 : 0, page == a || page == b ? 16 : 0),
+                        0.3f);
+    EXPECT_FLOAT_EQ(b->getHeight(0, 8), -0.2f);
+    EXPECT_FLOAT_EQ(b->getUndisturbedHeights()(0, 8), -0.2f);
+}
+
+TEST_F(SoilMovementTest, ARemovedPageIsNotBroughtBackBySoilLeftToSettle)
+{
+    // A dig in the middle of page (1, 1) leaves posts to settle; the page then leaves the grid.
+    float amount = 0.0f;
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    heights->processGranularDisplacement(0.016f, makeBox(gmtl::Vec3d(6.0, 6.0, 0.0), 0.5, 0.5, 0.3), down,
+                                         nullptr, &amount);
+    heights->pour(gmtl::Vec3d(6.0, 6.0, 0.0), 1.0, 0.5f);
+    const DynamicTerrainPageIndex dug(1, 1);
+    HeightMap* page = heights->removePage(dug);
+    ASSERT_NE(page, nullptr);
+    heights->processGranularDisplacement(0.016f, TerrainModifier(), nullptr, nullptr, nullptr);
+    EXPECT_EQ(heights->getHeightMap(dug), nullptr);
+    heights->addHeightMap(dug, page); // the test's manager still owns it
+}
+
+/// Records the soil the erosion hook is handed.
+class ErodedSoilRecorder : public HeightMapManager
+{
+public:
+    using HeightMapManager::HeightMapManager;
+    void erodeToPostCallback(bool, bool, float delta, const SoilAttributeSegment& segment,
+                             const DynamicTerrainPagePost&, float) override
+    {
+        soil.push_back({delta, segment});
+    }
+    std::vector<std::pair<float, SoilAttributeSegment>> soil;
+};
+
+TEST_F(SoilMovementTest, TheErosionHookIsHandedTheSoilThatSlid)
+{
+    useGround<ErodedSoilRecorder>([](double, double) { return 0.0f; }, true);
+    auto* recorder = static_cast<ErodedSoilRecorder*>(heights.get());
+    soil->setCurrentSoilProfile("sand");
+    // A heap of clay poured on sand ground; a hole dug beside it, too shallow for the sand to fail, lets
+    // the clay slide.
+    soil->setPourClayPercentage(0.8f);
+    soil->setPourSiltPercentage(0.1f);
+    soil->setPourSandPercentage(0.1f);
+    heights->pour(gmtl::Vec3d(6.0, 6.0, 0.0), 1.0, 0.1f);
+    float amount = 0.0f;
+    const float down[3] = {0.0f, 0.0f, -1.0f};
+    heights->processGranularDisplacement(0.016f, makeBox(gmtl::Vec3d(6.75, 6.0, 0.0), 0.25, 0.5, 0.3), down,
+                                         nullptr, &amount);
+    recorder->soil.clear();
+    // The tool gone, the heap slides into the hole.
+    heights->processGranularDisplacement(0.016f, TerrainModifier(), nullptr, nullptr, nullptr);
+    ASSERT_FALSE(recorder->soil.empty());
+    for (const auto& [delta, segment] : recorder->soil)
+    {
+        ASSERT_TRUE(segment.valid());
+        EXPECT_NEAR(segment.getClayPercentage(), 0.8f, 1e-4) << "the poured clay, not the sand beneath";
+        EXPECT_GE(segment.getLength() + 1e-5f, delta) << "at least what the post lost in the end";
+    }
 }
 
 } // namespace

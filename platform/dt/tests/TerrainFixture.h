@@ -2,12 +2,12 @@
 // box-shaped tools.
 #pragma once
 
-#include "logging/LogListener.h"
-#include "logging/Logger.h"
+#include "logging/testing/LogCapture.h"
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/HeightMap.h"
 #include "platform/dt/HeightMapManager.h"
 #include "platform/dt/SoilAttributeMapManager.h"
+#include "platform/dt/SoilProfile.h"
 #include "platform/dt/TerrainModifier.h"
 #include "platform/dt/tests/BoxTool.h"
 #include "platform/dt/tests/FunctionSampler.h"
@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,34 +27,6 @@ namespace dt
 {
 namespace test
 {
-
-/// Catches the messages of one log category while it lives.
-class LogCapture : public logging::LogListener
-{
-public:
-    LogCapture() { logging::Logger::instance()->addLogListener(this); }
-    ~LogCapture() { logging::Logger::instance()->removeLogListener(this); }
-    void onLog(const std::string& category, logging::_Level, const std::string&, int,
-               const std::string& message) override
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (category == "dt")
-            messages.push_back(message);
-    }
-    void onReconfigure() override {}
-    bool contains(const std::string& text) const
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const std::string& m : messages)
-            if (m.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex mutex;
-    std::vector<std::string> messages;
-};
 
 /// A turn by 180 degrees about the x axis through `centre`: the tool upside down.
 inline gmtl::Matrix44d upsideDownAbout(const gmtl::Vec3d& centre)
@@ -76,12 +48,21 @@ inline gmtl::Matrix44d translation(double x, double y, double z)
     return m;
 }
 
-/// Managers of the default geometry registered with the data model for the test's life.
+/// The soil profile file of the application's assets.
+inline std::string profileFile()
+{
+    const char* source = std::getenv("QUORVIS_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/assets/data/soil/soilProfiles.xml";
+}
+
+/// Managers of the default geometry registered with the data model for the test's life, with the soil
+/// profiles of the application's file.
 class TerrainTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
+        ASSERT_TRUE(SoilProfile::load(profileFile()));
         useGround([](double, double) { return 0.0f; });
     }
     void TearDown() override

@@ -23,8 +23,8 @@ vec3 getSpecular(vec3 lightDir, vec3 ecPosition3, vec3 eyeNormal, float shinines
    vec3 reflection = reflect(-lightDir, eyeNormal);
    float eyeReflectionAngle = max(0.0, dot(eyeNormal, reflection));
    vec4 specular = gl_FrontMaterial.specular * SpecularColor;
-   float specularFactor = pow(eyeReflectionAngle, shininess);
-   return specular.xyz * specularFactor;
+   float spec = pow(eyeReflectionAngle, shininess);
+   return specular.xyz * spec;
 }
 
 vec4 getAmbient()

@@ -12,7 +12,7 @@ namespace quorvis
 {
 namespace sceneutils
 {
-namespace test
+namespace testing
 {
 
 // One window of `size` x `size` pixels with an identity view matrix, so that scene coordinates are eye
@@ -45,6 +45,6 @@ private:
     int size;
 };
 
-} // namespace test
+} // namespace testing
 } // namespace sceneutils
 } // namespace quorvis

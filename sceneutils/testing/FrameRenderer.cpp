@@ -1,4 +1,4 @@
-#include "sceneutils/tests/FrameRenderer.h"
+#include "sceneutils/testing/FrameRenderer.h"
 
 #include <osgDB/WriteFile>
 
@@ -8,7 +8,7 @@ namespace quorvis
 {
 namespace sceneutils
 {
-namespace test
+namespace testing
 {
 
 struct FrameRenderer::Capture : public osg::Camera::DrawCallback
@@ -79,6 +79,6 @@ std::string FrameRenderer::keep(const osg::Image& image, const std::string& name
     return path;
 }
 
-} // namespace test
+} // namespace testing
 } // namespace sceneutils
 } // namespace quorvis

@@ -1,0 +1,131 @@
+// The demo excavator built from its files, its arm moved by the hinge controllers of its agent file.
+#include "components/HingeController.h"
+#include "components/testing/TestInputs.h"
+#include "components/tests/VehicleTestSupport.h"
+#include "logging/testing/LogCapture.h"
+
+#include <map>
+
+namespace quorvis::components::test
+{
+namespace
+{
+
+const char* const controllers[] = {"baseJointController", "arm1JointController", "arm2JointController",
+                                   "bucketJointController"};
+const std::map<std::string, std::string> motors = {{"baseJointController", "base_groupConstraint1"},
+                                                   {"arm1JointController", "arm1_groupConstraint1"},
+                                                   {"arm2JointController", "arm2_groupConstraint1"},
+                                                   {"bucketJointController", "bucket_groupConstraint1"}};
+
+class ExcavatorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(scene.getWorld());
+        vehicle = scene.buildVehicle(testing::VehicleScene::demoModelsFolder(), "Excavator", lifted(0.02));
+        ASSERT_NE(vehicle, nullptr);
+        for (const char* name : controllers)
+        {
+            auto* controller = dynamic_cast<HingeController*>(vehicle->getComponent(name));
+            ASSERT_NE(controller, nullptr) << name;
+            hinges[name] = controller;
+            joints[name] = hinge(*vehicle, motors.at(name));
+            ASSERT_NE(joints[name], nullptr) << name;
+        }
+        // Settle on the ground, every hinge held where it stands.
+        scene.run(0.5f);
+        for (const char* name : controllers)
+            rest[name] = joints[name]->getAngularPosition();
+    }
+    void TearDown() override { testing::releaseAll(); }
+
+    testing::VehicleScene scene;
+    agent::AgentNode* vehicle = nullptr;
+    std::map<std::string, HingeController*> hinges;
+    std::map<std::string, dynamics::DynamicsRevoluteJoint*> joints;
+    std::map<std::string, float> rest;
+};
+
+TEST_F(ExcavatorTest, TheAgentFileNamesEveryComponentAfterItsJoint)
+{
+    for (const char* name : controllers)
+    {
+        EXPECT_EQ(hinges[name]->getAsString("motorName"), motors.at(name));
+        EXPECT_TRUE(hinges[name]->getLimitsRead()) << name << " has stepped";
+        EXPECT_NEAR(rest[name], 0.0f, 0.01f) << name << " stands at its built angle";
+    }
+    for (const char* body : {"hull", "cab", "arm1", "arm2", "bucket"})
+        EXPECT_NE(bodyOf(vehicle->getChild(body)), nullptr) << body;
+}
+
+// "arm1Joint" at 0.5 for 2 s: the target grows at 0.5 rad/s (factor 1) and the boom follows it within two
+// frames' steps and 5 mrad (a frame's step is 8 mrad) until the target stops at the upper limit, 25 degrees;
+// the three other hinges, pinned at their angles, hold within 1 mrad.
+TEST_F(ExcavatorTest, TheBoomFollowsItsTargetToTheLimitWhileTheOtherJointsHold)
+{
+    const float upper = float(25.0 * pi / 180.0);
+    HingeController* boom = hinges["arm1JointController"];
+    dynamics::DynamicsRevoluteJoint* boomJoint = joints["arm1JointController"];
+    testing::setAxis("arm1Joint", 0.5f);
+    const float startTarget = boom->getTarget();
+    float previousTarget = startTarget;
+    float previousStep = 0.0f;
+    const auto start = std::chrono::steady_clock::now();
+    float worstLag = 0.0f;
+    double rateAtHalfway = 0.0;
+    int frame = 0;
+    runPaced(
+        scene, 2.0f,
+        [&]
+        {
+            ++frame;
+            // Behind by about one and a half steps (12 mrad at 8 mrad a frame); a slow frame makes a longer
+            // step, which the joint takes a frame or two to catch up with, so the bound follows the longer
+            // of the last two steps.
+            const float step = boom->getTarget() - previousTarget;
+            previousTarget = boom->getTarget();
+            const float longerStep = std::max(step, previousStep);
+            previousStep = step;
+            if (boom->getTarget() < upper - 0.02f)
+                worstLag = std::max(worstLag, std::fabs(boomJoint->getAngularPosition() - boom->getTarget()) -
+                                                  2.0f * longerStep);
+            if (frame == 30)
+            {
+                const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+                rateAtHalfway = (boom->getTarget() - startTarget) / elapsed.count();
+            }
+            for (const char* name : {"baseJointController", "arm2JointController", "bucketJointController"})
+                EXPECT_NEAR(joints[name]->getAngularPosition(), rest[name], 1e-3)
+                    << name << " frame " << frame;
+        });
+    EXPECT_LT(worstLag, 0.005f) << "the boom follows the integrated target within two steps and 5 mrad";
+    EXPECT_NEAR(rateAtHalfway, 0.5, 0.05) << "axis x factor, per second of wall time";
+    EXPECT_FLOAT_EQ(boom->getTarget(), upper) << "the target stops at the limit";
+    EXPECT_NEAR(boomJoint->getAngularPosition(), upper, 0.01f);
+}
+
+// With the soil load at 0.5 the boom goes at half the rate; at 1 it holds whatever the axis says.
+TEST_F(ExcavatorTest, LoadSlowsAndStopsTheBoom)
+{
+    HingeController* boom = hinges["arm1JointController"];
+    dynamics::DynamicsRevoluteJoint* boomJoint = joints["arm1JointController"];
+    testing::setAxis("arm1Joint", -0.5f);
+    boom->setLoad(0.5f);
+    float target = boom->getTarget();
+    auto start = std::chrono::steady_clock::now();
+    runPaced(scene, 0.5f, [] {});
+    std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_NEAR((boom->getTarget() - target) / elapsed.count(), -0.25, 0.03);
+    EXPECT_NEAR(boomJoint->getAngularPosition(), boom->getTarget(), 0.02f);
+
+    boom->setLoad(1.0f);
+    target = boom->getTarget();
+    runPaced(scene, 0.5f, [] {});
+    EXPECT_EQ(boom->getTarget(), target);
+    EXPECT_NEAR(boomJoint->getAngularPosition(), target, 0.005f);
+}
+
+} // namespace
+} // namespace quorvis::components::test
