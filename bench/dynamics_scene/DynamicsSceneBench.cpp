@@ -48,7 +48,8 @@ class Scene
 public:
     Scene()
     {
-        dt::DynamicTerrainManager::instance()->setGeodeticOrigin(46.5, 7.25, 500.0, dt::TerrainProjection::FLAT);
+        dt::DynamicTerrainManager::instance()->setGeodeticOrigin(46.5, 7.25, 500.0,
+                                                                 dt::TerrainProjection::FLAT);
         terrain = terrain::TerrainManager::instance();
         terrain->setStartLocation(gmtl::Vec3d(0, 0, 0));
         world = terrain->getDynamicsWorld();
@@ -128,8 +129,8 @@ void run(benchmark::State& state, bool withHandlers)
             scene.world->stepSimulation(frameStep);
     }
     scene.handlers(false);
-    state.counters["substeps"] = benchmark::Counter(double(frames * 5) * double(state.iterations()),
-                                                    benchmark::Counter::kIsRate);
+    state.counters["substeps"] =
+        benchmark::Counter(double(frames * 5) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_BuriableBodies_ours(benchmark::State& state)
@@ -144,7 +145,9 @@ void BM_BuriableBodies_baseline(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_BuriableBodies_ours)->Name("BuriableBodies600Substeps/ours")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BuriableBodies_baseline)->Name("BuriableBodies600Substeps/baseline")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuriableBodies_baseline)
+    ->Name("BuriableBodies600Substeps/baseline")
+    ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,12 +1,12 @@
 #include "plugin/dynamics_scene/BuryComponent.h"
 #include "agent/AgentNode.h"
 #include "agent/CollisionData.h"
-#include "agent/RigidBodyComponent.h"
 #include "dynamics/DynamicsBody.h"
 #include "dynamics/DynamicsCollisionData.h"
 #include "dynamics/DynamicsContactPoint.h"
 #include "dynamics/DynamicsWorld.h"
 #include "logging/Logger.h"
+#include "plugin/dynamics_scene/AgentBody.h"
 #include "terrain/TerrainManager.h"
 
 #include <algorithm>
@@ -27,12 +27,6 @@ namespace
 {
 
 constexpr int terrainBodyBit = 2;
-
-dynamics::DynamicsBody* bodyOf(agent::AgentNode* agent)
-{
-    agent::RigidBodyComponent* component = agent ? agent->getRigidBody() : nullptr;
-    return component ? component->getBody() : nullptr;
-}
 
 } // namespace
 

@@ -1,7 +1,6 @@
 #include "plugin/dynamics_scene/EditGizmo.h"
 #include "agent/AgentNode.h"
 #include "agent/GeometryComponent.h"
-#include "agent/RigidBodyComponent.h"
 #include "dynamics/DynamicsBody.h"
 #include "platform/application/Application.h"
 #include "sceneutils/ShaderGenerator.h"
@@ -73,10 +72,10 @@ void showGizmo(const std::array<osg::ref_ptr<osg::Geode>, 3>& parts, bool visibl
         part->setNodeMask(visible ? 1u : 0u);
 }
 
-dynamics::DynamicsBody* bodyOf(agent::AgentNode* agent)
+void holdStill(dynamics::DynamicsBody* body)
 {
-    agent::RigidBodyComponent* component = agent ? agent->getRigidBody() : nullptr;
-    return component ? component->getBody() : nullptr;
+    body->setVelocity(gmtl::Vec3f(0.0f, 0.0f, 0.0f));
+    body->setAngularVelocity(gmtl::Vec3f(0.0f, 0.0f, 0.0f));
 }
 
 void DragCamera::begin(dynamics::DynamicsBody* body)
@@ -95,6 +94,13 @@ void DragCamera::end(dynamics::DynamicsBody* body)
 {
     restore();
     body->setEnableDeactivation(true);
+}
+
+void DragCamera::finish(dynamics::DynamicsBody* body)
+{
+    body->activate();
+    body->setAngularVelocity(gmtl::Vec3f(0.0f, 0.0f, 0.0f));
+    end(body);
 }
 
 void DragCamera::restore()

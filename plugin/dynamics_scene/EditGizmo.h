@@ -43,8 +43,8 @@ void setUpGizmo(agent::AgentNode* agent, const std::array<osg::ref_ptr<osg::Geod
 // Shows (mask 1) or hides (mask 0) the parts.
 void showGizmo(const std::array<osg::ref_ptr<osg::Geode>, 3>& parts, bool visible);
 
-// The body of the agent's rigid-body component, or null.
-dynamics::DynamicsBody* bodyOf(agent::AgentNode* agent);
+// No linear or angular velocity: the body stays where the drag put it.
+void holdStill(dynamics::DynamicsBody* body);
 
 // Takes the view's camera manipulator away during a drag, so that the drag does not move the camera, and
 // gives it back afterwards.
@@ -57,6 +57,8 @@ public:
     void begin(dynamics::DynamicsBody* body);
     // Gives the saved manipulator back and lets the body sleep again.
     void end(dynamics::DynamicsBody* body);
+    // At the end of a drag: wakes the body, stops its turning and ends as above.
+    void finish(dynamics::DynamicsBody* body);
     // Gives the saved manipulator back, if any.
     void restore();
 

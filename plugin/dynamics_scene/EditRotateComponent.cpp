@@ -6,6 +6,7 @@
 #include "platform/application/Application.h"
 #include "platform/gmtl/OsgConvert.h"
 #include "platform/gmtl/QuatOps.h"
+#include "plugin/dynamics_scene/AgentBody.h"
 
 #include <osg/Shape>
 #include <osgDB/Registry>
@@ -146,11 +147,7 @@ void EditRotateComponent::stopDrag()
 {
     dragging = false;
     if (dynamics::DynamicsBody* body = bodyOf(target))
-    {
-        body->activate();
-        body->setAngularVelocity(gmtl::Vec3f(0.0f, 0.0f, 0.0f));
-        camera.end(body);
-    }
+        camera.finish(body);
 }
 
 void EditRotateComponent::update()
@@ -170,8 +167,7 @@ void EditRotateComponent::update()
     if (dynamics::DynamicsBody* body = bodyOf(target))
     {
         body->setRotation(toFloat(turned));
-        body->setVelocity(gmtl::Vec3f(0.0f, 0.0f, 0.0f));
-        body->setAngularVelocity(gmtl::Vec3f(0.0f, 0.0f, 0.0f));
+        holdStill(body);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "platform/application/Application.h"
 #include "platform/gmtl/Generate.h"
 #include "platform/gmtl/OsgConvert.h"
+#include "plugin/dynamics_scene/AgentBody.h"
 
 #include <osgManipulator/Dragger>
 #include <osgManipulator/Projector>
@@ -34,12 +35,6 @@ osg::Vec3d unitAxis(int axis)
     osg::Vec3d v;
     v[axis] = 1.0;
     return v;
-}
-
-void stopBody(dynamics::DynamicsBody* body)
-{
-    body->setVelocity(gmtl::Vec3f(0.0f, 0.0f, 0.0f));
-    body->setAngularVelocity(gmtl::Vec3f(0.0f, 0.0f, 0.0f));
 }
 
 } // namespace
@@ -140,11 +135,7 @@ void EditTranslateComponent::stopDrag()
 {
     dragging = false;
     if (dynamics::DynamicsBody* body = bodyOf(target))
-    {
-        body->activate();
-        body->setAngularVelocity(gmtl::Vec3f(0.0f, 0.0f, 0.0f));
-        camera.end(body);
-    }
+        camera.finish(body);
 }
 
 void EditTranslateComponent::update()
@@ -170,7 +161,7 @@ void EditTranslateComponent::update()
     if (dynamics::DynamicsBody* body = bodyOf(target))
     {
         body->setPosition(gmtl::Point3d(position[0], position[1], position[2]));
-        stopBody(body);
+        holdStill(body);
     }
 }
 
