@@ -13,7 +13,9 @@
 
 #include <osg/Group>
 #include <osg/Matrixd>
+#include <osg/Transform>
 #include <osg/Vec3f>
+#include <osg/observer_ptr>
 #include <osg/ref_ptr>
 
 #include <list>
@@ -119,6 +121,8 @@ private:
     // One placed copy of the loaded model at the placement, starting with the velocity.
     void addObject(const std::string& path, osg::ref_ptr<osg::Node> model, const osg::Matrixd& matrix,
                    const osg::Vec3f& velocity);
+    // "PlacedModels" under the root, else the one queued and not yet added, else a new one queued.
+    agent::AgentNode* placedModelsAgent();
     // Forgets the placed bodies that left the world (their agents were destroyed).
     void prunePlacedBodies();
     void applyDamping();
@@ -137,8 +141,9 @@ private:
     // Bodies of dropped models whose names matched no node: nobody else owns them.
     std::vector<dynamics::DynamicsBody*> orphanBodies;
     agent::SceneGraphModifierComponent* sceneGraphModifier = nullptr;
-    // "PlacedModels" made by addObject and queued under the root, until the root holds it.
-    agent::AgentNode* pendingPlacedModels = nullptr;
+    // The transform of the "PlacedModels" agent addObject made and queued under the root; the agent is
+    // reused while it lives and waits for its addition.
+    osg::observer_ptr<osg::Transform> pendingPlacedModels;
     dynamics::DynamicsWorld* dynamicsWorld = nullptr;
     osg::ref_ptr<DynamicsDebugNode> debugNode;
     std::mutex dropQueueMutex;

@@ -218,20 +218,23 @@ void DynamicsScenePlugin::addObject(const std::string& path, osg::ref_ptr<osg::N
         }
     }
 
+    sceneGraphModifier->scheduleAddChild(placedModelsAgent(), agent);
+}
+
+agent::AgentNode* DynamicsScenePlugin::placedModelsAgent()
+{
     agent::AgentNode* root = application::Application::instance()->getAgentNode();
-    agent::AgentNode* placedModels = root->getChild("PlacedModels");
-    if (placedModels)
-        pendingPlacedModels = nullptr;
-    else
-    {
-        if (!pendingPlacedModels)
-        {
-            pendingPlacedModels = new agent::AgentNode("PlacedModels");
-            sceneGraphModifier->scheduleAddChild(root, pendingPlacedModels);
-        }
-        placedModels = pendingPlacedModels;
-    }
-    sceneGraphModifier->scheduleAddChild(placedModels, agent);
+    if (agent::AgentNode* placed = root->getChild("PlacedModels"))
+        return placed;
+    osg::ref_ptr<osg::Transform> transform;
+    if (pendingPlacedModels.lock(transform))
+        if (agent::AgentNode* queued = agent::AgentNode::getAgentNode(transform.get()))
+            if (queued->getParent() == nullptr)
+                return queued;
+    auto* placed = new agent::AgentNode("PlacedModels");
+    pendingPlacedModels = placed->getOsgTransform().get();
+    sceneGraphModifier->scheduleAddChild(root, placed);
+    return placed;
 }
 
 } // namespace dynamics_scene
