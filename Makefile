@@ -5,7 +5,7 @@ TEST_DIR := build/test
 TSAN_DIR := build/tsan
 BENCH_DIR := build/bench
 
-.PHONY: deps test test-build tsan-build bench clean
+.PHONY: deps test test-build tsan-build bench run clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -29,6 +29,13 @@ bench: deps
 	@cmake -S . -B $(BENCH_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVIS_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BENCH_DIR) -j $(JOBS) --target benchmarks
 	@bash scripts/run-benchmarks.sh $(BENCH_DIR)
+
+# Builds the program and its application root, then opens the window.
+RUN_DIR := build/run
+run: deps
+	@cmake -S . -B $(RUN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVIS_BUILD_TESTS=OFF >/dev/null
+	@cmake --build $(RUN_DIR) -j $(JOBS)
+	@$(RUN_DIR)/bin/quorvis_host
 
 clean:
 	rm -rf build

@@ -9,6 +9,7 @@
 #include "platform/application/JoystickHandlerPlugin.h"
 #include "platform/application/PluginRoles.h"
 #include "platform/dt/DynamicTerrainManager.h"
+#include "qtapplication/QtApplication.h"
 #include "sound/SoundManager.h"
 #include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
@@ -19,6 +20,7 @@
 
 #include <osgDB/Registry>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -72,8 +74,23 @@ bool readFile(const std::string& path, std::initializer_list<xml_parser::XMLHand
     return fs::is_regular_file(path) && reader.parse(path);
 }
 
-void shutDown()
+// The window's size at start.
+constexpr unsigned windowWidth = 1024;
+constexpr unsigned windowHeight = 768;
+
+// Whether Qt can reach a window system: the X platform (Qt's default here) needs a display.
+bool haveDisplay()
 {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    const char* display = std::getenv("DISPLAY");
+    const bool x11 = !platform || std::string(platform).rfind("xcb", 0) == 0;
+    return !x11 || (display && *display);
+}
+
+// The shell goes before the core it draws.
+void shutDown(std::unique_ptr<QCoreApplication>& qt)
+{
+    qt.reset();
     application::Application::kill();
     dis::DISInterface::kill();
     sound::SoundManager::kill();
@@ -95,11 +112,8 @@ int run(int argc, char* argv[])
         std::cout << usage();
         return 0;
     }
-    if (!options.noWindow)
-    {
-        std::cerr << "quorvis_host: this build has no Qt shell to draw a window; run with --no-window\n";
-        return 2;
-    }
+    if (!options.noWindow && !haveDisplay())
+        return fail("no display to open the window on (set DISPLAY, or run with --no-window)");
 
     const std::string root = enterRoot(options, error);
     if (root.empty())
@@ -119,15 +133,21 @@ int run(int argc, char* argv[])
     if (!settings.logFile.empty())
         logging::Logger::instance()->setOutputFile(underRoot(root, settings.logFile));
 
-    QCoreApplication qt(argc, argv);
+    std::unique_ptr<QCoreApplication> qt;
+    qtapplication::QtApplication* shell = nullptr;
+    if (options.noWindow)
+        qt = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        qt.reset(shell = new qtapplication::QtApplication(argc, argv));
     application::Application* core = application::Application::instance();
     dis::DISInterface* dis = dis::DISInterface::instance();
     osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
     HostSettings ignored;
     HostXMLHandler again(ignored);
-    if (!readFile(configFile, {&again, &core->getXMLHandler(), &dis->getXMLHandler(), &terrain->getXMLHandler()}))
+    if (!readFile(configFile,
+                  {&again, &core->getXMLHandler(), &dis->getXMLHandler(), &terrain->getXMLHandler()}))
     {
-        shutDown();
+        shutDown(qt);
         return fail("cannot read the configuration file " + configFile);
     }
     // The DIS section decides who keeps the authoritative soil.
@@ -140,7 +160,7 @@ int run(int argc, char* argv[])
         auto script = std::make_unique<application::ScriptedJoystickSource>();
         if (!script->load(underRoot(root, options.joystickScript), error))
         {
-            shutDown();
+            shutDown(qt);
             return fail("joystick script: " + error);
         }
         core->getJoysticks().setSource(std::move(script));
@@ -158,7 +178,7 @@ int run(int argc, char* argv[])
         const std::string controls = underRoot(root, settings.vehicleControls);
         if (!readFile(controls, {handler->getXMLHandler()}))
         {
-            shutDown();
+            shutDown(qt);
             return fail("cannot read the vehicle controls file " + controls);
         }
         handler->postXMLParse();
@@ -170,20 +190,32 @@ int run(int argc, char* argv[])
         std::ifstream in(agents);
         if (!in)
         {
-            shutDown();
+            shutDown(qt);
             return fail("cannot read the start-up agent file " + agents);
         }
         core->getAgentNode()->modifyWithXml(in);
     }
 
-    if (dis->isEnabled() && !dis->isSoilServerMode())
-        core->joinSimulation();
-
     QUORVIS_LOG(hostLog, LEVEL_INFO, "Running in " << root);
-    for (long frame = 0; !core->isDone() && (options.frames == 0 || frame < options.frames); ++frame)
-        core->runHeadlessFrame();
+    if (shell)
+    {
+        if (!shell->initialize(argc, argv, windowWidth, windowHeight))
+        {
+            shutDown(qt);
+            return fail("the window has no usable OpenGL context (no display or no GLX)");
+        }
+        // The shell joins the exercise and runs until the application quits.
+        shell->start();
+    }
+    else
+    {
+        if (dis->isEnabled() && !dis->isSoilServerMode())
+            core->joinSimulation();
+        for (long frame = 0; !core->isDone() && (options.frames == 0 || frame < options.frames); ++frame)
+            core->runHeadlessFrame();
+    }
 
-    shutDown();
+    shutDown(qt);
     return 0;
 }
 

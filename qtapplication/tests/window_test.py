@@ -1,0 +1,121 @@
+#!/usr/bin/python3
+"""Drives the host's real window on the test's own X server: HUD and help positions, a resize, and Escape
+answered Yes ending the host with status 0. Usage: window_test.py HOST ROOT OUTPUT_DIR"""
+import os
+import subprocess
+import sys
+import time
+
+from PIL import Image
+
+host, root, out = sys.argv[1:4]
+os.makedirs(out, exist_ok=True)
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def wait_for(predicate, seconds, what):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    sys.exit("timed out waiting for " + what)
+
+
+def window_of(pid, name=None):
+    args = ["search", "--onlyvisible"] + (["--name", name] if name else ["--pid", str(pid)])
+    found = subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
+
+
+def grab(window, name):
+    path = os.path.join(out, name + ".png")
+    time.sleep(0.5)  # a few frames with the new state
+    subprocess.run(["import", "-window", window, path], check=True)
+    return Image.open(path).convert("RGB")
+
+
+def white_rows(image, x0, x1):
+    """Rows holding near-white text pixels between columns x0 and x1."""
+    pixels = image.load()
+    return {y for y in range(image.height) for x in range(x0, x1) if min(pixels[x, y]) > 200}
+
+
+def first_white_column(image):
+    pixels = image.load()
+    for x in range(image.width // 2, image.width):
+        if any(min(pixels[x, y]) > 200 for y in range(5, 60)):
+            return x
+    return None
+
+
+def check_full(image, label):
+    """No black quarter: every quadrant of the view is drawn."""
+    w, h = image.size
+    for qx in (0, 1):
+        for qy in (0, 1):
+            box = image.crop((qx * w // 2, qy * h // 2, (qx + 1) * w // 2, (qy + 1) * h // 2))
+            if box.getextrema() and max(channel[1] for channel in box.getextrema()) < 30:
+                sys.exit(f"{label}: quadrant {qx},{qy} is black")
+
+
+environment = dict(os.environ)
+if os.environ.get("QUORVIS_HOST_PRELOAD"):
+    environment["LD_PRELOAD"] = os.environ["QUORVIS_HOST_PRELOAD"]
+process = subprocess.Popen([host], cwd=root, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+failed = True
+try:
+    window = wait_for(lambda: window_of(process.pid), 30, "the host's window")
+    xdotool("windowfocus", "--sync", window)  # no window manager: focus, not activate
+    start = grab(window, "start")
+    if start.size != (1024, 768):
+        sys.exit(f"window is {start.size}, not 1024 x 768")
+    check_full(start, "start")
+    if white_rows(start, 0, 200):
+        sys.exit("the HUD is shown before u")
+
+    xdotool("key", "--window", window, "u")
+    hud = grab(window, "hud")
+    rows = white_rows(hud, 8, 200)
+    for i in range(6):
+        baseline = 19 + 15 * i
+        if not any(baseline - 12 <= y <= baseline + 3 for y in rows):
+            sys.exit(f"no HUD line at y = {baseline}")
+    if any(y > 19 + 15 * 5 + 4 for y in rows):
+        sys.exit("HUD text below the sixth line")
+
+    xdotool("key", "--window", window, "h")
+    help_image = grab(window, "help")
+    column = first_white_column(help_image)
+    if column is None or not 1024 - 240 <= column <= 1024 - 240 + 8:
+        sys.exit(f"help starts at x = {column}, not 784")
+
+    xdotool("windowsize", "--sync", window, "640", "480")
+    small = grab(window, "resized")
+    if small.size != (640, 480):
+        sys.exit(f"resized window is {small.size}")
+    check_full(small, "resized")
+    column = first_white_column(small)
+    if column is None or not 640 - 240 <= column <= 640 - 240 + 8:
+        sys.exit(f"after the resize the help starts at x = {column}, not 400")
+
+    xdotool("key", "--window", window, "Escape")
+    question = wait_for(lambda: window_of(process.pid, "^Exit$"), 10, "the Exit question")
+    grab(question, "exit_question")
+    xdotool("windowfocus", "--sync", question)
+    xdotool("key", "--window", question, "alt+y")
+    status = process.wait(timeout=20)
+    if status != 0:
+        sys.exit(f"the host ended with status {status}")
+    failed = False
+finally:
+    if process.poll() is None:
+        process.kill()
+    output = process.communicate()[0]
+    if failed:
+        print(output[-4000:])
+print("window test passed; images in", out)
