@@ -1,6 +1,8 @@
 #include "plugin/dynamics_scene/EnsureHeightFieldAroundRigidBody.h"
 #include "agent/AgentNode.h"
 #include "agent/ComponentFields.h"
+#include "terrain/OsgHeightMapManager.h"
+#include "terrain/TerrainManager.h"
 
 namespace quorvis
 {
@@ -11,7 +13,18 @@ namespace dynamics_scene
 
 QUORVIS_REGISTER_COMPONENT(EnsureHeightFieldAroundRigidBody);
 
-EnsureHeightFieldAroundRigidBody::Request EnsureHeightFieldAroundRigidBody::request;
+namespace
+{
+
+void keepHeightFields(const gmtl::Vec3d& location, float radius)
+{
+    terrain::TerrainManager::instance()->getHeightMapManager()->ensureDynamicHeightFieldsAroundLocation(
+        location, radius);
+}
+
+} // namespace
+
+EnsureHeightFieldAroundRigidBody::Request EnsureHeightFieldAroundRigidBody::request = keepHeightFields;
 
 bool EnsureHeightFieldAroundRigidBody::getSupportedEvents(std::list<agent::AgentEvent>& events)
 {
@@ -23,6 +36,11 @@ void EnsureHeightFieldAroundRigidBody::postUpdate()
 {
     if (request && getAgentNode())
         request(getAgentNode()->getWorldPosition(), radius);
+}
+
+EnsureHeightFieldAroundRigidBody::Request EnsureHeightFieldAroundRigidBody::defaultRequestHandler()
+{
+    return keepHeightFields;
 }
 
 void EnsureHeightFieldAroundRigidBody::setRequestHandler(Request handler)

@@ -27,8 +27,9 @@ public:
     // vehicles sit under moved parents, so their own position is not where they are).
     void postUpdate() override;
 
-    // Where the requests go; an empty request handler drops them.
+    // Where the requests go: the terrain's height-map manager unless replaced; an empty handler drops them.
     static void setRequestHandler(Request handler);
+    static Request defaultRequestHandler();
 
 private:
     static Request request;

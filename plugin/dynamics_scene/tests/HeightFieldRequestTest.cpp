@@ -1,6 +1,9 @@
 // Height fields are asked for around where a body agent is in the world, also under a moved parent.
 #include "agent/AgentNode.h"
+#include "dynamics/DynamicsBody.h"
 #include "plugin/dynamics_scene/EnsureHeightFieldAroundRigidBody.h"
+#include "plugin/dynamics_scene/tests/PhysicsSceneFixture.h"
+#include "terrain/OsgHeightMapManager.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +33,8 @@ TEST(HeightFieldRequest, IsMadeAroundTheAgentsWorldPositionWithRadiusFive)
     vehicle->sendEvent(agent::AgentEvent::UPDATE);
     EXPECT_TRUE(requests.empty()) << "only POST_UPDATE asks";
     vehicle->sendEvent(agent::AgentEvent::POST_UPDATE);
-    EnsureHeightFieldAroundRigidBody::setRequestHandler(nullptr);
+    EnsureHeightFieldAroundRigidBody::setRequestHandler(
+        EnsureHeightFieldAroundRigidBody::defaultRequestHandler());
 
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].first, gmtl::Vec3d(-33.0, -30.0, 0.2));
@@ -50,8 +54,24 @@ TEST(HeightFieldRequest, EachBodyAgentAsksAroundItself)
         body->addComponent("EnsureHeightFieldAroundRigidBody");
     }
     model->sendEvent(agent::AgentEvent::POST_UPDATE);
-    EnsureHeightFieldAroundRigidBody::setRequestHandler(nullptr);
+    EnsureHeightFieldAroundRigidBody::setRequestHandler(
+        EnsureHeightFieldAroundRigidBody::defaultRequestHandler());
     EXPECT_EQ(locations, (std::vector<gmtl::Vec3d>{{1, 0, 0}, {2, 0, 0}, {3, 0, 0}}));
+}
+
+TEST_F(PhysicsScene, APlacedCrateComesToRestOnTheTerrainsHeightFieldsAroundIt)
+{
+    makeTerrain(0.0, false); // drawn only: the physics ground comes from the terrain's height fields
+    attachPhysicsUpdate();
+    lookFrom(osg::Vec3d(0.0, -20.0, 10.0), osg::Vec3d(0.0, 1.0, -0.3));
+    frames(1);
+    app->dropFile(testModel("Crate.dae"), 512, 100);
+    frames(300); // 5 s
+    ASSERT_EQ(plugin->getPlacedBodies().size(), 1u);
+    gmtl::Matrix44d pose;
+    plugin->getPlacedBodies()[0]->getTransform(pose);
+    EXPECT_NEAR(pose(2, 3), 0.5, 0.03);
+    EXPECT_FALSE(terrain->getHeightMapManager()->getLowResDynamicHeightFieldIndices().empty());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "agent/Input.h"
 #include "dynamics/DynamicsWorld.h"
 #include "platform/gmtl/Generate.h"
+#include "terrain/OsgHeightMapManager.h"
 
 namespace quorvis
 {
@@ -47,6 +48,7 @@ void PhysicsScene::SetUp()
 void PhysicsScene::TearDown()
 {
     plugin.reset();
+    terrain->getHeightMapManager()->clearPhysics();
     application::Application::kill();
     if (ground)
         terrain->getOverlayNode()->removeChild(ground.get());
@@ -71,7 +73,7 @@ void PhysicsScene::makeTerrain(double z, bool physics)
                               gmtl::Vec2f(float(2 * groundHalf), float(2 * groundHalf)),
                               gmtl::Vec2i(posts, posts), heights.data(), float(z), float(z)));
     world->addBody(field->asBody(), 2, 0xffff);
-    terrainAgent = app->getAgentNode()->getOrAddChild("Terrain");
+    terrainAgent = app->getAgentNode()->addChild("FlatGround");
     static_cast<agent::RigidBodyComponent*>(terrainAgent->addComponent("RigidBodyComponent"))
         ->setBody(field->asBody());
 }

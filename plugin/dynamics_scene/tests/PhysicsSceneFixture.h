@@ -56,8 +56,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // The ground at height z: drawn (picks, ground clamping) and, with physics, as a height field body of
-    // the agent "Terrain" under the root (collision group 2).
+    // The ground at height z: drawn (picks, ground clamping, the terrain's own height fields) and, with
+    // physics, as a height field body of the agent "FlatGround" under the root (collision group 2).
     void makeTerrain(double z, bool physics = true);
     // A frame of the core without drawing.
     void frames(int count);
