@@ -47,7 +47,8 @@ DynamicsScenePlugin::DynamicsScenePlugin() = default;
 
 DynamicsScenePlugin::~DynamicsScenePlugin()
 {
-    if (dynamicsWorld)
+    // The world lives as long as the terrain publishes it.
+    if (dynamicsWorld && agent::AgentNode::dynamicsWorld == dynamicsWorld)
     {
         dynamicsWorld->setCollisionHandler(nullptr);
         dynamicsWorld->setDynamicsUpdateHandler(nullptr);
@@ -75,22 +76,30 @@ void DynamicsScenePlugin::setScene(osg::ref_ptr<osg::Group> root)
         return;
     }
     const gmtl::Vec3d& start = terrain::TerrainManager::instance()->getStartLocation();
-    debugNode =
+    osg::ref_ptr<DynamicsDebugNode> node =
         new DynamicsDebugNode(dynamicsWorld, osg::Vec3f(float(start[0]), float(start[1]), float(start[2])));
-    debugNode->setDebugMode(debugDrawMode);
-    debugNode->setNodeMask(1);
-    sceneutils::ShaderGenerator::instance()->process(debugNode.get(), false, false, true, true);
-    root->addChild(debugNode.get());
+    node->setDebugMode(debugDrawMode);
+    node->setNodeMask(1);
+    sceneutils::ShaderGenerator::instance()->process(node.get(), false, false, true, true);
+    root->addChild(node.get());
+    debugNode = node;
     sceneGraphModifier = new agent::SceneGraphModifierComponent;
     rootAgent()->addComponent(sceneGraphModifier);
 }
 
+DynamicsDebugNode* DynamicsScenePlugin::getDebugNode() const
+{
+    osg::ref_ptr<DynamicsDebugNode> node;
+    return debugNode.lock(node) ? node.get() : nullptr;
+}
+
 void DynamicsScenePlugin::frameUpdate()
 {
-    if (dynamicsWorld && debugNode)
+    DynamicsDebugNode* node = getDebugNode();
+    if (dynamicsWorld && node)
     {
         const gmtl::Vec3d origin = dynamicsWorld->getOrigin();
-        debugNode->setPosition(osg::Vec3f(float(origin[0]), float(origin[1]), float(origin[2])));
+        node->setPosition(osg::Vec3f(float(origin[0]), float(origin[1]), float(origin[2])));
     }
     BoneUtility::stepHeadRotation();
     if (dampingChanged)
@@ -145,8 +154,8 @@ void DynamicsScenePlugin::setDebugDrawMode(int bits, int on)
         debugDrawMode |= bits;
     else
         debugDrawMode &= ~bits;
-    if (debugNode)
-        debugNode->setDebugMode(debugDrawMode);
+    if (DynamicsDebugNode* node = getDebugNode())
+        node->setDebugMode(debugDrawMode);
 }
 
 void DynamicsScenePlugin::on_objectCountX_valueChanged(int count)

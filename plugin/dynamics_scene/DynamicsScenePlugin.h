@@ -46,8 +46,10 @@ namespace dynamics_scene
 
 class DynamicsDebugNode;
 
-// Main thread only, except queueDroppedFile, which any thread may call. Destroy it while the physics world
-// still exists: it deletes the bodies of dropped models that no agent took.
+// Main thread only, except queueDroppedFile, which any thread may call. The scene root, which owns the debug
+// node, is only watched: a plug-in instance that outlives the application core (Qt deletes it when its
+// library is unloaded at exit) has no scene left to release. It deletes the bodies of dropped models that no
+// agent took.
 class DynamicsScenePlugin : public QObject,
                             public application::plugin::FrameUpdatePlugin,
                             public application::plugin::ScenePlugin,
@@ -96,7 +98,7 @@ public:
     void loadDroppedFile(const std::string& path, int x, int y);
 
     int getDebugDrawMode() const { return debugDrawMode; }
-    DynamicsDebugNode* getDebugNode() const { return debugNode.get(); }
+    DynamicsDebugNode* getDebugNode() const;
     // Bodies made for dropped models that are still in the world, in creation order.
     const std::vector<dynamics::DynamicsBody*>& getPlacedBodies() const { return placedBodies; }
 
@@ -127,7 +129,7 @@ private:
     void prunePlacedBodies();
     void applyDamping();
 
-    osg::ref_ptr<osg::Group> sceneRoot;
+    osg::observer_ptr<osg::Group> sceneRoot;
     int debugDrawMode = 0;
     float throwSpeed = 10.0f;
     bool clampModels = true;
@@ -145,7 +147,7 @@ private:
     // reused while it lives and waits for its addition.
     osg::observer_ptr<osg::Transform> pendingPlacedModels;
     dynamics::DynamicsWorld* dynamicsWorld = nullptr;
-    osg::ref_ptr<DynamicsDebugNode> debugNode;
+    osg::observer_ptr<DynamicsDebugNode> debugNode;
     std::mutex dropQueueMutex;
     std::list<DroppedFile> dropQueue;
 };
