@@ -120,6 +120,8 @@ TEST_F(StateFileTest, DugPagesAndTheirSoilComeBackOnAnEmptiedTerrain)
     terrain->serialize("dug");
     dt::DynamicTerrainManager::instance()->clear();
     ASSERT_TRUE(manager->getHeightMaps().empty());
+    const dt::HeightMap* untouched = manager->getOrCreateHeightMap(Index(3, 3));
+    ASSERT_FALSE(untouched->isChanged());
     terrain->deserialize("dug");
     EXPECT_TRUE(errors(log).empty());
 
@@ -142,6 +144,7 @@ TEST_F(StateFileTest, DugPagesAndTheirSoilComeBackOnAnEmptiedTerrain)
     }
     for (const auto& entry : manager->getHeightMaps())
         EXPECT_TRUE(entry.second->isChanged()) << "every height page is marked changed";
+    EXPECT_TRUE(untouched->isChanged()) << "also one the file does not hold";
 
     // Soil records are skipped while soil attributes are off.
     dt::DynamicTerrainManager::instance()->clear();
