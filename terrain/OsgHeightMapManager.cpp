@@ -13,7 +13,9 @@
 #include "terrain/ClumpSystem.h"
 #include "terrain/DebugHeightMapUpdate.h"
 #include "terrain/OsgHeightMap.h"
+#include "terrain/OsgSoilAttributeMapManager.h"
 #include "terrain/PageCaches.h"
+#include "terrain/PageRecords.h"
 #include "terrain/TerrainManager.h"
 #include "terrain/plugin/TerrainReasoningPlugin.h"
 
@@ -59,6 +61,20 @@ OsgHeightMapManager::OsgHeightMapManager(dt::HeightSampler* sampler)
 
 OsgHeightMapManager::~OsgHeightMapManager()
 {
+    // The body stays with its agent (which may be gone already, at the end of the process); the shapes of
+    // the pages and fields go now, leaving the body only while it lives.
+    const bool alive = heightFieldBody && bodyAlive();
+    for (const auto& entry : heightMaps)
+        if (auto* page = dynamic_cast<OsgHeightMap*>(entry.second))
+        {
+            if (alive)
+                page->releaseDynamics();
+            else
+                page->forgetDynamics();
+        }
+    if (!alive)
+        heightFieldBody = nullptr;
+    clearLowResDynamicHeightField();
     setHeightMapFactory(nullptr);
 }
 
@@ -267,11 +283,7 @@ void OsgHeightMapManager::updatePlugins(dt::HeightMap* page)
 
 void OsgHeightMapManager::onHeightMapUpdate(const KDIS::PDU::Scaled_Height_Map_PDU& pdu)
 {
-    const KDIS::DATA_TYPE::WorldCoordinates& corner = pdu.GetSouthWestCorner();
-    dt::HeightMapManager::onHeightMapUpdate(pdu.GetNumberOfCols(), pdu.GetNumberOfRows(), pdu.GetScale(),
-                                            gmtl::Vec3d(corner.GetX(), corner.GetY(), corner.GetZ()),
-                                            fromPdu(pdu.GetNorthWestVector()),
-                                            fromPdu(pdu.GetSouthEastVector()), pdu.GetHeights());
+    applyHeightPagePdu(*this, pdu);
 }
 
 void OsgHeightMapManager::erodeToPostCallback(bool slid, bool intoTool, float delta,
@@ -327,6 +339,10 @@ float OsgHeightMapManager::processGranularDisplacement(float dt, const dt::Terra
 
 void OsgHeightMapManager::postProcessGranularDisplacement()
 {
+    auto* soil = dynamic_cast<OsgSoilAttributeMapManager*>(
+        dt::DynamicTerrainManager::instance()->getSoilAttributeMapManager());
+    if (soil && soil->getAttributesEnabled())
+        soil->updateDebugGeometry();
     if (debugGeometry)
         refreshDebugGeometry();
     if (refreshWireframePages)

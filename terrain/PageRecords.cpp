@@ -1,8 +1,11 @@
 #include "terrain/PageRecords.h"
 
 #include "platform/dt/DynamicTerrainManager.h"
+#include "platform/dt/HeightMap.h"
+#include "platform/dt/HeightMapManager.h"
 #include "platform/dt/SoilAttributeMap.h"
 #include "platform/dt/SoilAttributeMapManager.h"
+#include "platform/pdu/Scaled_Height_Map_PDU.h"
 #include "platform/pdu/Soil_Attribute_Map_PDU.h"
 
 namespace quorvis
@@ -47,6 +50,18 @@ gmtl::Vec3d widen(const KDIS::DATA_TYPE::Vector& v)
 
 } // namespace
 
+bool makeHeightPagePdu(const dt::HeightMap& page, KDIS::PDU::Scaled_Height_Map_PDU& pdu)
+{
+    const std::array<uint32_t, 2> maxGrid = dt::DynamicTerrainManager::instance()->getMaxGridDim();
+    dt::HeightMapPduData data;
+    if (!page.createPduData(maxGrid[0], maxGrid[1], data, true))
+        return false;
+    placeRecord(data, pdu);
+    pdu.SetScale(data.scale);
+    pdu.SetHeights(data.heights);
+    return true;
+}
+
 bool makeSoilPagePdu(const dt::SoilAttributeMap& page, KDIS::PDU::Soil_Attribute_Map_PDU& pdu)
 {
     const std::array<uint32_t, 2> maxGrid = dt::DynamicTerrainManager::instance()->getMaxGridDim();
@@ -62,6 +77,13 @@ bool makeSoilPagePdu(const dt::SoilAttributeMap& page, KDIS::PDU::Soil_Attribute
     pdu.SetAttributeValues(data.attributeValues);
     pdu.SetAttributeTypes(data.attributeTypes);
     return true;
+}
+
+void applyHeightPagePdu(dt::HeightMapManager& manager, const KDIS::PDU::Scaled_Height_Map_PDU& pdu)
+{
+    manager.onHeightMapUpdate(pdu.GetNumberOfCols(), pdu.GetNumberOfRows(), pdu.GetScale(), corner(pdu),
+                              widen(pdu.GetNorthWestVector()), widen(pdu.GetSouthEastVector()),
+                              pdu.GetHeights());
 }
 
 void applySoilPagePdu(dt::SoilAttributeMapManager& manager, const KDIS::PDU::Soil_Attribute_Map_PDU& pdu)
