@@ -12,7 +12,8 @@ namespace quorvis
 namespace host
 {
 
-// <host logProperties="log.properties" logFile="quorvis.log" vehicleControls="controls.xml" digAction="2">
+// <host logProperties="log.properties" logFile="quorvis.log" vehicleControls="controls.xml"
+//       startupAgents="startup_agents.xml" digAction="2">
 //   <plugin file="libquorvis_dynamics_scene_plugin.so"/> ...
 //   <digModifier halfX="0.5" halfY="0.5" halfZ="0.25"/>
 // </host>
@@ -24,6 +25,8 @@ struct HostSettings
     std::string logProperties;
     std::string logFile;
     std::string vehicleControls;
+    // Agent XML applied to the root agent once the plug-ins are loaded (it attaches the physics stepping).
+    std::string startupAgents;
     std::vector<std::string> plugins;
     int digAction = 0;
     std::array<double, 3> digModifierHalfExtents{0.5, 0.5, 0.25};
