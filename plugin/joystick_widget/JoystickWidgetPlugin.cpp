@@ -25,7 +25,8 @@ JoystickWidgetPlugin::JoystickWidgetPlugin()
                                      "controller.png"))
 {
     form.setupUi(getWidget());
-    connect(form.configureButton, &QPushButton::clicked, this, &JoystickWidgetPlugin::on_configureButton_clicked);
+    connect(form.configureButton, &QPushButton::clicked, this,
+            &JoystickWidgetPlugin::on_configureButton_clicked);
 }
 
 JoystickWidgetPlugin::~JoystickWidgetPlugin() = default;
