@@ -4,13 +4,13 @@
 #include "dynamics/DynamicsCollisionShape.h"
 #include "dynamics/DynamicsHeightFieldBody.h"
 #include "logging/Logger.h"
-#include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/HeightMapUpdate.h"
 #include "platform/gmtl/VecOps.h"
 #include "platform/pdu/DIS_Logger_Record.h"
 #include "platform/pdu/KException.h"
 #include "platform/pdu/Scaled_Height_Map_PDU.h"
 #include "sceneutils/SimpleGeometryGenerator.h"
+#include "terrain/PageRecords.h"
 #include "terrain/TextureUpdater.h"
 
 #include <osg/Texture2D>
@@ -384,31 +384,9 @@ bool OsgHeightMap::writeImage(const std::string& path) const
 
 void OsgHeightMap::serialize(KDIS::UTILS::DIS_Logger_Record& record) const
 {
-    dt::DynamicTerrainManager* dataModel = dt::DynamicTerrainManager::instance();
-    const std::array<uint32_t, 2> maxGrid = dataModel->getMaxGridDim();
-    dt::HeightMapPduData data;
-    if (!createPduData(maxGrid[0], maxGrid[1], data, true))
-        return;
-    const gmtl::Vec3d corner = dataModel->convertTerrainLocalToGcc(data.southWestCorner);
-    const gmtl::Vec3d northWest =
-        dataModel->convertTerrainLocalToGcc(data.southWestCorner + data.northWestVector) - corner;
-    const gmtl::Vec3d southEast =
-        dataModel->convertTerrainLocalToGcc(data.southWestCorner + data.southEastVector) - corner;
-
     KDIS::PDU::Scaled_Height_Map_PDU pdu;
-    pdu.SetPduNumber(0);
-    pdu.SetPduTotal(1);
-    pdu.SetNumberOfRows(KDIS::KUINT16(getNumRows()));
-    pdu.SetNumberOfCols(KDIS::KUINT16(getNumColumns()));
-    // The field has 16 bits; the heights list carries its own count.
-    pdu.SetNumberOfPoints(KDIS::KUINT16((getNumColumns() * getNumRows()) % 65536u));
-    pdu.SetScale(data.scale);
-    pdu.SetSouthWestCorner(KDIS::DATA_TYPE::WorldCoordinates(corner[0], corner[1], corner[2]));
-    pdu.SetNorthWestVector(
-        KDIS::DATA_TYPE::Vector(float(northWest[0]), float(northWest[1]), float(northWest[2])));
-    pdu.SetSouthEastVector(
-        KDIS::DATA_TYPE::Vector(float(southEast[0]), float(southEast[1]), float(southEast[2])));
-    pdu.SetHeights(data.heights);
+    if (!makeHeightPagePdu(*this, pdu))
+        return;
     try
     {
         KDIS::KDataStream stream(KDIS::Big_Endian);

@@ -14,6 +14,7 @@
 #include "terrain/DebugHeightMapUpdate.h"
 #include "terrain/OsgHeightMap.h"
 #include "terrain/PageCaches.h"
+#include "terrain/PageRecords.h"
 #include "terrain/TerrainManager.h"
 #include "terrain/plugin/TerrainReasoningPlugin.h"
 
@@ -267,11 +268,7 @@ void OsgHeightMapManager::updatePlugins(dt::HeightMap* page)
 
 void OsgHeightMapManager::onHeightMapUpdate(const KDIS::PDU::Scaled_Height_Map_PDU& pdu)
 {
-    const KDIS::DATA_TYPE::WorldCoordinates& corner = pdu.GetSouthWestCorner();
-    dt::HeightMapManager::onHeightMapUpdate(pdu.GetNumberOfCols(), pdu.GetNumberOfRows(), pdu.GetScale(),
-                                            gmtl::Vec3d(corner.GetX(), corner.GetY(), corner.GetZ()),
-                                            fromPdu(pdu.GetNorthWestVector()),
-                                            fromPdu(pdu.GetSouthEastVector()), pdu.GetHeights());
+    applyHeightPagePdu(*this, pdu);
 }
 
 void OsgHeightMapManager::erodeToPostCallback(bool slid, bool intoTool, float delta,

@@ -50,6 +50,8 @@ in vec4 shadowCoord;
 
 // Parallax depth of the detail maps (metres).
 const float PARALLAX = 0.02;
+// Just in front of the cleared depth.
+const float FAR_DEPTH = 0.9999999;
 
 // The post's texel in the block images (the page's own texels while no block is bound).
 vec2 soilCoord()
@@ -118,4 +120,7 @@ void main()
 
     float fog = clamp(exp(-fogDensity * fogDensity * dot(eyePosition, eyePosition)), 0.0, 1.0);
     gl_FragColor = vec4(mix(gl_Fog.color.rgb, shaded, fog), alpha);
+    // Where the page only blends in, the stencil lets the loaded terrain draw too, and it draws after the
+    // pages: such fragments stay at the far plane so that they never hide the terrain behind them.
+    gl_FragDepth = alpha < 1.0 ? FAR_DEPTH : gl_FragCoord.z;
 }
