@@ -12,6 +12,8 @@
 #include "platform/timer/Timer.h"
 #include "sceneutils/ShaderGenerator.h"
 #include "sound/SoundManager.h"
+#include "terrain/DigUpdateCallback.h"
+#include "terrain/TerrainManager.h"
 
 #include <osg/PolygonMode>
 
@@ -118,6 +120,17 @@ Application::~Application()
             statsCamera->setGraphicsContext(nullptr);
     }
     viewer->removeEventHandler(agentEvents.get());
+}
+
+terrain::DigUpdateCallback* Application::getDigUpdateCallback()
+{
+    if (!digUpdateCallback)
+    {
+        digUpdateCallback =
+            new terrain::DigUpdateCallback(viewer.get(), terrain::TerrainManager::instance(), sceneRoot.get());
+        sceneRoot->addUpdateCallback(digUpdateCallback.get());
+    }
+    return digUpdateCallback.get();
 }
 
 osgViewer::Viewer* Application::getViewer()

@@ -28,6 +28,11 @@ class AgentNode;
 class AgentNodeEventHandler;
 } // namespace agent
 
+namespace terrain
+{
+class DigUpdateCallback;
+}
+
 namespace application
 {
 class DropFileHandler;
@@ -67,6 +72,9 @@ public:
     agent::AgentNode* getAgentNode() { return rootAgent.get(); }
     agent::AgentNodeEventHandler* getAgentNodeEventHandler() { return agentEvents.get(); }
     osgViewer::StatsHandler* getStatsHandler() { return stats.get(); }
+    // The one dig update callback: made on the first call with the viewer and the terrain manager (which
+    // must exist by then) and run from then on as an update callback of the scene root.
+    terrain::DigUpdateCallback* getDigUpdateCallback();
 
     // Cameras.
     StateLabelSwitchCameraManipulator* getCameraManipulator() { return cameras.get(); }
@@ -189,6 +197,7 @@ private:
     osg::ref_ptr<osgViewer::StatsHandler> stats;
     osg::ref_ptr<StateLabelSwitchCameraManipulator> cameras;
     osg::ref_ptr<SunSource> sun;
+    osg::ref_ptr<terrain::DigUpdateCallback> digUpdateCallback;
     osg::Vec3d startPosition{0.0, 0.0, 10.0};
     double bracketFactor = 1.0;
     bool firstPersonMode = false;
