@@ -126,8 +126,8 @@ terrain::DigUpdateCallback* Application::getDigUpdateCallback()
 {
     if (!digUpdateCallback)
     {
-        digUpdateCallback =
-            new terrain::DigUpdateCallback(viewer.get(), terrain::TerrainManager::instance(), sceneRoot.get());
+        digUpdateCallback = new terrain::DigUpdateCallback(viewer.get(), terrain::TerrainManager::instance(),
+                                                           sceneRoot.get());
         sceneRoot->addUpdateCallback(digUpdateCallback.get());
     }
     return digUpdateCallback.get();

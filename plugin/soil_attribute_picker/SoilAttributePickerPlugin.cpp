@@ -24,13 +24,26 @@ namespace soil_attribute_picker
 
 namespace
 {
-const char* const attributeNames[] = {
-    "Clay (%)",         "Silt (%)",           "Sand (%)",          "Degree of Saturation (%)",
-    "Frozen (%)",       "Porosity (%)",       "Degree of Compaction (%)",
-    "Void Ratio",       "Cohesion (Pa)",      "Bulk Dry Density (kg/m^3)",
-    "Bulk Wet Density (kg/m^3)",              "Clay Mass (kg)",    "Silt Mass (kg)",
-    "Sand Mass (kg)",   "Water Mass (kg)",    "Total Mass (kg)",   "Total Volume (m^3)",
-    "Segment Length (m)",                     "Number of Segments", "Loose Soil Length (m)"};
+const char* const attributeNames[] = {"Clay (%)",
+                                      "Silt (%)",
+                                      "Sand (%)",
+                                      "Degree of Saturation (%)",
+                                      "Frozen (%)",
+                                      "Porosity (%)",
+                                      "Degree of Compaction (%)",
+                                      "Void Ratio",
+                                      "Cohesion (Pa)",
+                                      "Bulk Dry Density (kg/m^3)",
+                                      "Bulk Wet Density (kg/m^3)",
+                                      "Clay Mass (kg)",
+                                      "Silt Mass (kg)",
+                                      "Sand Mass (kg)",
+                                      "Water Mass (kg)",
+                                      "Total Mass (kg)",
+                                      "Total Volume (m^3)",
+                                      "Segment Length (m)",
+                                      "Number of Segments",
+                                      "Loose Soil Length (m)"};
 
 // A double as a text stream writes it by default: 6 significant digits, shortest form.
 QString valueText(double value)
@@ -88,8 +101,8 @@ void SoilAttributePickerPlugin::pickSoilAttributes(int x, int y, QGraphicsScene*
     // The view counts y downwards, the scene upwards.
     const int sceneY = int(scene->sceneRect().height()) - 1 - y;
     osgUtil::LineSegmentIntersector::Intersections hits;
-    if (!application::Application::instance()->getViewer()->computeIntersections(float(x), float(sceneY), hits,
-                                                                                  0xFFFFFFFF))
+    if (!application::Application::instance()->getViewer()->computeIntersections(float(x), float(sceneY),
+                                                                                 hits, 0xFFFFFFFF))
         return;
     const osg::Vec3d point = hits.begin()->getWorldIntersectPoint();
     dt::SoilAttributePost post;
@@ -126,9 +139,11 @@ void SoilAttributePickerPlugin::pickSoilAttributes(int x, int y, QGraphicsScene*
         setAttributeValue(double(value));
 }
 
-void SoilAttributePickerPlugin::lookupSoilAttributePost(const osg::Vec3d& point, dt::SoilAttributePost& post) const
+void SoilAttributePickerPlugin::lookupSoilAttributePost(const osg::Vec3d& point,
+                                                        dt::SoilAttributePost& post) const
 {
-    dt::SoilAttributeMapManager* manager = dt::DynamicTerrainManager::instance()->getSoilAttributeMapManager();
+    dt::SoilAttributeMapManager* manager =
+        dt::DynamicTerrainManager::instance()->getSoilAttributeMapManager();
     if (manager == nullptr)
         return;
     const gmtl::Vec3d local(point.x(), point.y(), point.z());
