@@ -3,6 +3,7 @@
 // the interaction tool bar as the GUI layout gives it. One shell per test program.
 #pragma once
 
+#include "platform/widget/WidgetPlugin.h"
 #include "qtapplication/QtApplication.h"
 
 #include <QAction>
