@@ -60,10 +60,12 @@ void CompassWidgetPlugin::frameUpdate()
     compassRose->setHeading(headingDeg);
     orientationLabel->setText("Orientation (deg): " + QString::number(headingDeg, 'g', 8));
     compassRose->update();
-    compassRotation->setMatrix(osg::Matrixd::rotate(heading, osg::Vec3d(0.0, 0.0, 1.0)));
+    if (compassRotation.valid())
+        compassRotation->setMatrix(osg::Matrixd::rotate(heading, osg::Vec3d(0.0, 0.0, 1.0)));
     int x, y, width, height;
     core()->getGraphicsWindow()->getWindowRectangle(x, y, width, height);
-    hudProjection->setMatrix(osg::Matrixd::ortho2D(0, width, 0, height));
+    if (hudProjection.valid())
+        hudProjection->setMatrix(osg::Matrixd::ortho2D(0, width, 0, height));
 
     if (syncEnabled)
         syncInputToCamera();
@@ -136,14 +138,16 @@ void CompassWidgetPlugin::on_coordinateSystemChoiceChanged(int)
 
 void CompassWidgetPlugin::displayCompassOn3D(int state)
 {
-    compassPosition->setNodeMask(state > 0 ? ~0u : 0u);
+    if (compassPosition.valid())
+        compassPosition->setNodeMask(state > 0 ? ~0u : 0u);
 }
 
 void CompassWidgetPlugin::setCompassOn3DSize(int size)
 {
     const double offset = size * ringRadius;
-    compassPosition->setMatrix(osg::Matrixd::scale(size, size, 0.0) *
-                               osg::Matrixd::translate(offset, offset, -1.0));
+    if (compassPosition.valid())
+        compassPosition->setMatrix(osg::Matrixd::scale(size, size, 0.0) *
+                                   osg::Matrixd::translate(offset, offset, -1.0));
 }
 
 } // namespace compass_widget

@@ -86,17 +86,15 @@ CompassWidgetPlugin::CompassWidgetPlugin()
       compassRose(new CompassWidget())
 {
     setupUi(getWidget());
+    // The rose sits in the panel's top row beside the orientation label, and lives as long as the panel.
+    compassRose->setParent(compassWidget);
+    compassFrameLayout->addWidget(compassRose, 1, 0);
     createStatusBarParts();
     double easting, northing;
     utility::CoordConverter::convertGdcToUtm(0.0, 0.0, utmZone, utmLetter, easting, northing);
     utility::CoordConverter::convertUtmToMgrs(easting, northing, utmZone, utmLetter, 5);
     installValidators();
     createHudCompass();
-}
-
-CompassWidgetPlugin::~CompassWidgetPlugin()
-{
-    delete compassRose;
 }
 
 void CompassWidgetPlugin::createStatusBarParts()

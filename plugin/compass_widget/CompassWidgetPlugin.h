@@ -14,6 +14,7 @@
 #include <osg/Matrixd>
 #include <osg/Projection>
 #include <osg/Vec3d>
+#include <osg/observer_ptr>
 #include <osg/ref_ptr>
 
 #include <string>
@@ -64,7 +65,6 @@ public:
 
     // Needs the application core; the status bar parts go into the shell's main window when there is one.
     CompassWidgetPlugin();
-    ~CompassWidgetPlugin() override;
 
     // Connects the panel and shows the start position, as "Warp to Start Location" does.
     void initialize() override;
@@ -136,9 +136,10 @@ private:
     int sceneHeight = 0;
     QLabel* statusLabel = nullptr;
     QComboBox* systemChooser = nullptr;
-    osg::ref_ptr<osg::Projection> hudProjection;
-    osg::ref_ptr<osg::MatrixTransform> compassRotation;
-    osg::ref_ptr<osg::MatrixTransform> compassPosition;
+    // The overlay belongs to the scene root, which may go first (Qt deletes plug-in objects at exit).
+    osg::observer_ptr<osg::Projection> hudProjection;
+    osg::observer_ptr<osg::MatrixTransform> compassRotation;
+    osg::observer_ptr<osg::MatrixTransform> compassPosition;
     double ringRadius = 2.2;
 };
 

@@ -74,31 +74,35 @@ void CompassWidgetPlugin::createHudCompass()
     int x, y, width, height;
     app->getGraphicsWindow()->getWindowRectangle(x, y, width, height);
 
-    hudProjection = new osg::Projection(osg::Matrixd::ortho2D(0, width, 0, height));
-    hudProjection->setName("HUD Projection");
-    hudProjection->setNodeMask(1);
+    osg::ref_ptr<osg::Projection> projection =
+        new osg::Projection(osg::Matrixd::ortho2D(0, width, 0, height));
+    hudProjection = projection;
+    projection->setName("HUD Projection");
+    projection->setNodeMask(1);
     osg::ref_ptr<osg::MatrixTransform> modelView = new osg::MatrixTransform();
     modelView->setName("HUD Model View Matrix");
     modelView->setReferenceFrame(osg::Transform::ABSOLUTE_RF);
-    hudProjection->addChild(modelView);
+    projection->addChild(modelView);
 
-    compassPosition = new osg::MatrixTransform();
-    compassPosition->setName("Compass Position");
+    osg::ref_ptr<osg::MatrixTransform> position = new osg::MatrixTransform();
+    compassPosition = position;
+    position->setName("Compass Position");
     setCompassOn3DSize(15);
-    modelView->addChild(compassPosition);
+    modelView->addChild(position);
 
-    compassRotation = new osg::MatrixTransform();
-    osg::StateSet* state = compassRotation->getOrCreateStateSet();
+    osg::ref_ptr<osg::MatrixTransform> rotation = new osg::MatrixTransform();
+    compassRotation = rotation;
+    osg::StateSet* state = rotation->getOrCreateStateSet();
     state->setMode(GL_DEPTH_TEST, osg::StateAttribute::OFF);
     state->setRenderingHint(osg::StateSet::TRANSPARENT_BIN);
     state->setRenderBinDetails(11, "RenderBin");
-    compassRotation->addChild(pointerAndRing(ringRadius));
-    compassRotation->addChild(letters());
-    sceneutils::ShaderGenerator::instance()->process(compassRotation.get(), false, false, false, false);
-    compassPosition->addChild(compassRotation);
+    rotation->addChild(pointerAndRing(ringRadius));
+    rotation->addChild(letters());
+    sceneutils::ShaderGenerator::instance()->process(rotation.get(), false, false, false, false);
+    position->addChild(rotation);
 
     std::cerr << "View = " << width << " " << height << std::endl;
-    app->getSceneData()->addChild(hudProjection);
+    app->getSceneData()->addChild(projection);
 }
 
 } // namespace compass_widget

@@ -101,13 +101,9 @@ TEST_F(TerrainToolsTest, ChoosingAToolSetsTheDigActionAndTheLabel)
 TEST_F(TerrainToolsTest, ChoosingAToolUnchecksEveryOtherActionAndHidesItsDock)
 {
     joystickAction()->trigger();
-    auto* dock = qobject_cast<QDockWidget*>(tool(1) ? plugin::testing::testShell()
-                                                          .getWidgetPluginLoader()
-                                                          .getPlugins()
-                                                          .back()
-                                                          ->getWidget()
-                                                          ->parentWidget()
-                                                    : nullptr);
+    widget::plugin::WidgetPlugin* joystick =
+        plugin::testing::testShell().getWidgetPluginLoader().getPlugins().back();
+    auto* dock = qobject_cast<QDockWidget*>(joystick->getWidget()->parentWidget());
     ASSERT_NE(dock, nullptr) << "the joystick panel is in its dock";
     EXPECT_FALSE(dock->isHidden());
     toolAction(1)->trigger();
