@@ -53,14 +53,22 @@ def first_white_column(image):
     return None
 
 
-def check_full(image, label):
-    """No black quarter: every quadrant of the view is drawn."""
+def black_quadrant(image):
+    """The first quadrant of the view that is not drawn (all black), or None."""
     w, h = image.size
     for qx in (0, 1):
         for qy in (0, 1):
             box = image.crop((qx * w // 2, qy * h // 2, (qx + 1) * w // 2, (qy + 1) * h // 2))
             if box.getextrema() and max(channel[1] for channel in box.getextrema()) < 30:
-                sys.exit(f"{label}: quadrant {qx},{qy} is black")
+                return qx, qy
+    return None
+
+
+def check_full(image, label):
+    """No black quarter: every quadrant of the view is drawn."""
+    quadrant = black_quadrant(image)
+    if quadrant:
+        sys.exit(f"{label}: quadrant {quadrant[0]},{quadrant[1]} is black")
 
 
 environment = dict(os.environ)
@@ -71,7 +79,11 @@ failed = True
 try:
     window = wait_for(lambda: window_of(process.pid), 30, "the host's window")
     xdotool("windowfocus", "--sync", window)  # no window manager: focus, not activate
-    start = grab(window, "start")
+    # The first frames can be slow (the widget plug-ins' overlay and fonts load then): grab until drawn.
+    for attempt in range(10):
+        start = grab(window, "start")
+        if not black_quadrant(start):
+            break
     if start.size != (1024, 768):
         sys.exit(f"window is {start.size}, not 1024 x 768")
     check_full(start, "start")
@@ -79,8 +91,11 @@ try:
         sys.exit("the HUD is shown before u")
 
     xdotool("key", "--window", window, "u")
-    hud = grab(window, "hud")
-    rows = white_rows(hud, 8, 200)
+    for attempt in range(10):
+        hud = grab(window, "hud")
+        rows = white_rows(hud, 8, 200)
+        if rows:
+            break
     for i in range(6):
         baseline = 19 + 15 * i
         if not any(baseline - 12 <= y <= baseline + 3 for y in rows):
