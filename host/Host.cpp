@@ -1,6 +1,9 @@
 #include "host/Host.h"
+#include "agent/AgentNode.h"
 #include "agent/Input.h"
 #include "dis/DISInterface.h"
+#include "dynamics/DynamicsWorld.h"
+#include "host/DecalRuns.h"
 #include "host/HostConfiguration.h"
 #include "host/HostOptions.h"
 #include "logging/Logger.h"
@@ -10,6 +13,10 @@
 #include "platform/dt/DynamicTerrainManager.h"
 #include "qtapplication/QtApplication.h"
 #include "sound/SoundManager.h"
+#include "terrain/ClumpPool.h"
+#include "terrain/DigUpdateCallback.h"
+#include "terrain/OsgHeightMapManager.h"
+#include "terrain/PickHandler.h"
 #include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
 #include "utils/PluginUtility.h"
@@ -17,10 +24,14 @@
 
 #include <QCoreApplication>
 
+#include <osg/Camera>
+#include <osg/NodeCallback>
+#include <osg/observer_ptr>
 #include <osgDB/Registry>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <system_error>
@@ -85,6 +96,25 @@ bool haveDisplay()
     return !x11 || (display && *display);
 }
 
+// Gives the terrain the sun's colours on every update traversal, with or without a window: its shaders
+// light by them, and they start black there.
+class SunColoursToTerrain : public osg::NodeCallback
+{
+public:
+    explicit SunColoursToTerrain(application::SunSource* sun) : sun(sun) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* visitor) override
+    {
+        osg::ref_ptr<application::SunSource> source;
+        if (sun.lock(source))
+            static_cast<terrain::TerrainManager*>(node)->updateSunUniforms(
+                source->getAmbient(), source->getDiffuse(), source->getSpecular());
+        traverse(node, visitor);
+    }
+
+private:
+    osg::observer_ptr<application::SunSource> sun;
+};
+
 // The shell goes before the core it draws.
 void shutDown(std::unique_ptr<QCoreApplication>& qt)
 {
@@ -92,6 +122,27 @@ void shutDown(std::unique_ptr<QCoreApplication>& qt)
     application::Application::kill();
     dis::DISInterface::kill();
     sound::SoundManager::kill();
+}
+
+// The core's dig update callback with the configured dig tool, and the pick handler on the 3D view with the
+// configured action. No vehicle: the demo's excavator digs through its own components.
+terrain::DigUpdateCallback* setUpDigging(application::Application& core, const HostSettings& settings)
+{
+    core.createDigUpdateCallback();
+    terrain::DigUpdateCallback* digging = core.getDigUpdateCallback();
+    const std::array<double, 3>& half = settings.digModifierHalfExtents;
+    digging->setDigTerrainModifier(
+        dt::TerrainModifier::makeBox(gmtl::Vec3d(0.0, 0.0, 0.0), half[0], half[1], half[2]));
+    int action = settings.digAction;
+    if (action < terrain::DigUpdateCallback::NONE || action > terrain::DigUpdateCallback::POUR)
+    {
+        QUORVIS_LOG(hostLog, LEVEL_WARN, "digAction " << action << " is not 0 to 3: 0 used");
+        action = terrain::DigUpdateCallback::NONE;
+    }
+    osg::ref_ptr<terrain::PickHandler> picking = new terrain::PickHandler(digging);
+    picking->enableAction(terrain::DigUpdateCallback::ACTION(action));
+    core.getViewer()->addEventHandler(picking.get());
+    return digging;
 }
 
 } // namespace
@@ -152,6 +203,20 @@ int run(int argc, char* argv[])
     dt::DynamicTerrainManager::instance()->setSimManager(dis->isSoilServerMode());
     terrain->loadTerrains();
     terrain->loadStartDatabase();
+    core->getSceneData()->addChild(terrain.get());
+    // The terrain marks changed ground in the stencil buffer: every frame starts from a clear one.
+    osg::Camera* camera = core->getViewer()->getCamera();
+    camera->setClearMask(camera->getClearMask() | GL_STENCIL_BUFFER_BIT);
+    terrain->addUpdateCallback(new SunColoursToTerrain(core->getSunSource()));
+    terrain::DigUpdateCallback* digging = setUpDigging(*core, settings);
+    // Clumps are bodies of the world the start location made: all of them now, none while digging.
+    if (dynamics::DynamicsWorld* world = terrain->getDynamicsWorld())
+    {
+        const terrain::TerrainDynamicsSettings& clumps =
+            terrain->getHeightMapManager()->getTerrainDynamicsSettings();
+        terrain::ClumpPool::instance()->reserve(world, terrain.get(), clumps.getClumpRadius(),
+                                                clumps.getClumpRestitution(), clumps.getClumpFriction(), 1);
+    }
 
     if (!options.joystickScript.empty())
     {
@@ -182,11 +247,28 @@ int run(int argc, char* argv[])
         handler->postXMLParse();
     }
 
+    if (!settings.startupAgents.empty())
+    {
+        const std::string agents = underRoot(root, settings.startupAgents);
+        std::ifstream in(agents);
+        if (!in)
+        {
+            shutDown(qt);
+            return fail("cannot read the start-up agent file " + agents);
+        }
+        core->getAgentNode()->modifyWithXml(in);
+    }
+
+    // Decals are written between frames while nothing digs.
+    auto decals = std::make_unique<DecalRuns>(*digging, std::max(0, dis->getHeightMapDecalWriteTimeout()));
+    core->addFrameUpdatePlugin(decals.get());
+
     QUORVIS_LOG(hostLog, LEVEL_INFO, "Running in " << root);
     if (shell)
     {
         if (!shell->initialize(argc, argv, windowWidth, windowHeight))
         {
+            decals.reset();
             shutDown(qt);
             return fail("the window has no usable OpenGL context (no display or no GLX)");
         }
@@ -201,6 +283,7 @@ int run(int argc, char* argv[])
             core->runHeadlessFrame();
     }
 
+    decals.reset();
     shutDown(qt);
     return 0;
 }

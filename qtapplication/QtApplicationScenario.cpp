@@ -85,6 +85,7 @@ void QtApplication::showInvalidName()
     box.setText(QStringLiteral("Invalid scenario name!"));
     box.setIcon(QMessageBox::Information);
     box.setWindowTitle(QStringLiteral("Information"));
+    box.setStandardButtons(QMessageBox::Ok);
     dialogs->ask(box);
 }
 
@@ -95,6 +96,7 @@ void QtApplication::reportWriteFailure(const std::string& path)
     box.setWindowTitle(QStringLiteral("Save"));
     box.setText(QStringLiteral("The scenario was not saved: cannot write ") + QString::fromStdString(path));
     box.setIcon(QMessageBox::Warning);
+    box.setStandardButtons(QMessageBox::Ok);
     dialogs->ask(box);
 }
 
@@ -353,6 +355,7 @@ void QtApplication::onActionAbout()
     box.setWindowTitle(title);
     box.setText(title);
     box.setIcon(QMessageBox::Information);
+    box.setStandardButtons(QMessageBox::Ok);
     dialogs->ask(box);
 }
 

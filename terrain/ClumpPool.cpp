@@ -59,6 +59,9 @@ Clump* ClumpPool::createClump(dynamics::DynamicsWorld* world, osg::Group* parent
         clump = new Clump(world, radius, restitution, friction, sharedGeode, clay, silt, sand, waterVolume,
                           frozen, attach);
         sharedGeode = clump->getGeode();
+        // A new clump enters the world when asked, as a recycled one does.
+        if (attach)
+            clump->attachToWorld();
     }
     else
     {

@@ -76,10 +76,12 @@ void DigUpdateCallback::bucket(const osg::Matrixd& bucketMatrix)
     const float before = vehicle->getBucketSoilVolume();
     float amount = before / area;
     const gmtl::Vec3d motion = vehicle->getMotionPoint();
-    const float direction[3] = {float(motion[0] - lastBucketPosition[0]), float(motion[1] - lastBucketPosition[1]),
+    const float direction[3] = {float(motion[0] - lastBucketPosition[0]),
+                                float(motion[1] - lastBucketPosition[1]),
                                 float(motion[2] - lastBucketPosition[2])};
     const double dt = frameStopwatch.restart();
-    heights->processGranularDisplacement(float(dt), vehicle->getBucketModifier(), direction, &surface, &amount);
+    heights->processGranularDisplacement(float(dt), vehicle->getBucketModifier(), direction, &surface,
+                                         &amount);
 
     const float after = amount * area;
     OsgHeightMapManager::toGeometry(surface, *bucketGeometry);
@@ -128,7 +130,8 @@ void DigUpdateCallback::dumpClumps(float change, const gmtl::Vec3d& from, const 
         n = 1;
 
     dt::SoilAttributeSegment segment;
-    const dt::SoilAttributeMapManager* soil = dt::DynamicTerrainManager::instance()->getSoilAttributeMapManager();
+    const dt::SoilAttributeMapManager* soil =
+        dt::DynamicTerrainManager::instance()->getSoilAttributeMapManager();
     if (soil && soil->getAttributesEnabled())
         segment = soil->getGranularAttributeSegment();
     OsgHeightMapManager* heights = terrainManager->getHeightMapManager();
@@ -142,8 +145,8 @@ void DigUpdateCallback::dumpClumps(float change, const gmtl::Vec3d& from, const 
         }
 
     gmtl::Vec3d p = from + dustOffset;
-    terrainManager->addDust(p, true, false, std::clamp(float(n), 0.0f, 3.75f), std::clamp(1.75f * n, 0.0f, 25.0f),
-                            1.0f, 1.0f);
+    terrainManager->addDust(p, true, false, std::clamp(float(n), 0.0f, 3.75f),
+                            std::clamp(1.75f * n, 0.0f, 25.0f), 1.0f, 1.0f);
     terrainManager->groundClamp(p, true, nullptr, true, false);
     terrainManager->addDust(p, true, false, 2.0f, 7.5f, 0.5f, 1.0f);
     dumpedVolume = 0.0f;

@@ -45,10 +45,11 @@ void DigUpdateCallback::exportData(const dt::SoilAttributeMap* page) const
         return;
     QUORVIS_LOG(exportCategory, LEVEL_INFO, "Soil Attribute Map has changes");
     convertToGCC(record.southWestCorner, record.northWestVector, record.southEastVector);
-    dis->sendSoilAttributeUpdate(record.numColumns, record.numRows, record.numAttributes, record.maxSegmentMass,
-                                 record.maxSegmentLength, record.southWestCorner, record.northWestVector,
-                                 record.southEastVector, record.numSegments, record.segmentLengths,
-                                 record.attributeValues, record.attributeTypes, nullptr, true, false);
+    dis->sendSoilAttributeUpdate(record.numColumns, record.numRows, record.numAttributes,
+                                 record.maxSegmentMass, record.maxSegmentLength, record.southWestCorner,
+                                 record.northWestVector, record.southEastVector, record.numSegments,
+                                 record.segmentLengths, record.attributeValues, record.attributeTypes,
+                                 nullptr, true, false);
 }
 
 void DigUpdateCallback::convertToGCC(gmtl::Vec3d& corner, gmtl::Vec3d& nwVector, gmtl::Vec3d& seVector) const

@@ -13,6 +13,7 @@
 #include "terrain/ClumpSystem.h"
 #include "terrain/DebugHeightMapUpdate.h"
 #include "terrain/OsgHeightMap.h"
+#include "terrain/OsgSoilAttributeMapManager.h"
 #include "terrain/PageCaches.h"
 #include "terrain/PageRecords.h"
 #include "terrain/TerrainManager.h"
@@ -60,6 +61,20 @@ OsgHeightMapManager::OsgHeightMapManager(dt::HeightSampler* sampler)
 
 OsgHeightMapManager::~OsgHeightMapManager()
 {
+    // The body stays with its agent (which may be gone already, at the end of the process); the shapes of
+    // the pages and fields go now, leaving the body only while it lives.
+    const bool alive = heightFieldBody && bodyAlive();
+    for (const auto& entry : heightMaps)
+        if (auto* page = dynamic_cast<OsgHeightMap*>(entry.second))
+        {
+            if (alive)
+                page->releaseDynamics();
+            else
+                page->forgetDynamics();
+        }
+    if (!alive)
+        heightFieldBody = nullptr;
+    clearLowResDynamicHeightField();
     setHeightMapFactory(nullptr);
 }
 
@@ -324,6 +339,10 @@ float OsgHeightMapManager::processGranularDisplacement(float dt, const dt::Terra
 
 void OsgHeightMapManager::postProcessGranularDisplacement()
 {
+    auto* soil = dynamic_cast<OsgSoilAttributeMapManager*>(
+        dt::DynamicTerrainManager::instance()->getSoilAttributeMapManager());
+    if (soil && soil->getAttributesEnabled())
+        soil->updateDebugGeometry();
     if (debugGeometry)
         refreshDebugGeometry();
     if (refreshWireframePages)

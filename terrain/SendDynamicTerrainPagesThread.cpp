@@ -76,10 +76,9 @@ void SendDynamicTerrainPagesThread::sendPages()
 void SendHeightMapPagesThread::sendPage(const Request& request)
 {
     const auto* page = static_cast<const dt::HeightMapPduData*>(request.second);
-    dis::DISInterface::instance()->sendDigUpdate(page->numColumns, page->numRows, page->scale,
-                                                 page->southWestCorner, page->northWestVector,
-                                                 page->southEastVector, page->heights, &request.first, false,
-                                                 false);
+    dis::DISInterface::instance()->sendDigUpdate(
+        page->numColumns, page->numRows, page->scale, page->southWestCorner, page->northWestVector,
+        page->southEastVector, page->heights, &request.first, false, false);
 }
 
 void SendSoilAttributeMapPagesThread::sendPage(const Request& request)

@@ -106,9 +106,16 @@ TEST_F(ExcavatorTest, TheBoomFollowsItsTargetToTheLimitWhileTheOtherJointsHold)
     EXPECT_NEAR(boomJoint->getAngularPosition(), upper, 0.01f);
 }
 
-// With the soil load at 0.5 the boom goes at half the rate; at 1 it holds whatever the axis says.
+// With the soil load at 0.5 the boom goes at half the rate; at 1 it holds whatever the axis says. The
+// bucket's digging component, which writes the load every frame, is taken out first.
 TEST_F(ExcavatorTest, LoadSlowsAndStopsTheBoom)
 {
+    agent::AgentNode* bucket = vehicle->getChild("bucket");
+    ASSERT_NE(bucket, nullptr);
+    agent::Component* digging = bucket->getComponent("BucketDigging");
+    ASSERT_NE(digging, nullptr);
+    bucket->removeComponent(digging);
+    delete digging;
     HingeController* boom = hinges["arm1JointController"];
     dynamics::DynamicsRevoluteJoint* boomJoint = joints["arm1JointController"];
     testing::setAxis("arm1Joint", -0.5f);

@@ -12,9 +12,11 @@ namespace terrain_modifier_widget
 
 namespace
 {
-dt::TerrainModifier& digTerrainModifier()
+// The dig update callback's modifier; null until the core has made the callback.
+dt::TerrainModifier* digTerrainModifier()
 {
-    return application::Application::instance()->getDigUpdateCallback()->getDigTerrainModifier();
+    terrain::DigUpdateCallback* callback = application::Application::instance()->getDigUpdateCallback();
+    return callback ? &callback->getDigTerrainModifier() : nullptr;
 }
 } // namespace
 
@@ -43,12 +45,14 @@ void TerrainModifierWidget::update()
 
 void TerrainModifierWidget::updateTerrainModifierCompactionPercentage()
 {
-    digTerrainModifier().setCompactionPercentage(getCompactionValue());
+    if (dt::TerrainModifier* modifier = digTerrainModifier())
+        modifier->setCompactionPercentage(getCompactionValue());
 }
 
 void TerrainModifierWidget::updateTerrainModifierRemoveTerrain()
 {
-    digTerrainModifier().setRemoveTerrain(getRemoveTerrain());
+    if (dt::TerrainModifier* modifier = digTerrainModifier())
+        modifier->setRemoveTerrain(getRemoveTerrain());
 }
 
 void TerrainModifierWidget::onCompactionChanged(int value)

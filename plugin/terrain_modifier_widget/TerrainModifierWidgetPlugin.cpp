@@ -58,9 +58,10 @@ void TerrainModifierWidgetPlugin::on_toolbar_change(QAction* triggered)
                     onAnySliderChanged(0);
                     state = action;
                 }
-                core->getDigUpdateCallback()->enable(state == terrain::DigUpdateCallback::PUSH_DOWN
-                                                         ? terrain::DigUpdateCallback::SHOW_MODIFIER
-                                                         : terrain::DigUpdateCallback::NONE);
+                if (terrain::DigUpdateCallback* callback = core->getDigUpdateCallback())
+                    callback->enable(state == terrain::DigUpdateCallback::PUSH_DOWN
+                                         ? terrain::DigUpdateCallback::SHOW_MODIFIER
+                                         : terrain::DigUpdateCallback::NONE);
                 core->getDigActionLabel()->setEnumState(state);
             }
             else

@@ -53,22 +53,21 @@ def first_white_column(image):
     return None
 
 
-def black_quadrant(image):
-    """The first quadrant of the view that is not drawn (all black), or None."""
+def check_full(image, label):
+    """No black quarter: every quadrant of the view is drawn."""
+    if drawn(image) is None:
+        sys.exit(f"{label}: a quadrant is black")
+
+
+def drawn(image):
+    """The image when no quadrant is black, else None."""
     w, h = image.size
     for qx in (0, 1):
         for qy in (0, 1):
             box = image.crop((qx * w // 2, qy * h // 2, (qx + 1) * w // 2, (qy + 1) * h // 2))
-            if box.getextrema() and max(channel[1] for channel in box.getextrema()) < 30:
-                return qx, qy
-    return None
-
-
-def check_full(image, label):
-    """No black quarter: every quadrant of the view is drawn."""
-    quadrant = black_quadrant(image)
-    if quadrant:
-        sys.exit(f"{label}: quadrant {quadrant[0]},{quadrant[1]} is black")
+            if max(channel[1] for channel in box.getextrema()) < 30:
+                return None
+    return image
 
 
 environment = dict(os.environ)
@@ -79,23 +78,18 @@ failed = True
 try:
     window = wait_for(lambda: window_of(process.pid), 30, "the host's window")
     xdotool("windowfocus", "--sync", window)  # no window manager: focus, not activate
-    # The first frames can be slow (the widget plug-ins' overlay and fonts load then): grab until drawn.
-    for attempt in range(10):
-        start = grab(window, "start")
-        if not black_quadrant(start):
-            break
+    # The first frame compiles the terrain's shaders, which takes a while on the software driver.
+    start = wait_for(lambda: drawn(grab(window, "start")), 30, "a first frame drawn in every quadrant")
     if start.size != (1024, 768):
         sys.exit(f"window is {start.size}, not 1024 x 768")
-    check_full(start, "start")
     if white_rows(start, 0, 200):
         sys.exit("the HUD is shown before u")
 
     xdotool("key", "--window", window, "u")
-    for attempt in range(10):
-        hud = grab(window, "hud")
-        rows = white_rows(hud, 8, 200)
-        if rows:
-            break
+    # A loaded machine may take a few frames longer to show it.
+    hud = wait_for(lambda: (lambda image: image if white_rows(image, 8, 200) else None)(grab(window, "hud")),
+                   10, "the HUD")
+    rows = white_rows(hud, 8, 200)
     for i in range(6):
         baseline = 19 + 15 * i
         if not any(baseline - 12 <= y <= baseline + 3 for y in rows):
@@ -104,7 +98,8 @@ try:
         sys.exit("HUD text below the sixth line")
 
     xdotool("key", "--window", window, "h")
-    help_image = grab(window, "help")
+    help_image = wait_for(lambda: (lambda image: image if first_white_column(image) else None)(grab(window, "help")),
+                          10, "the key help")
     column = first_white_column(help_image)
     if column is None or not 1024 - 240 <= column <= 1024 - 240 + 8:
         sys.exit(f"help starts at x = {column}, not 784")

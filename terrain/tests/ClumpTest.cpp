@@ -73,12 +73,19 @@ TEST_F(ClumpTest, SoilAdjustmentShrinksSiltAndSandClumpsTwiceWhileTheBodyKeepsIt
             << c.silt << ", " << c.sand;
 
     // As create takes a clump (clay 0, so no random growth): adjusted when taken, again by setRadius.
-    Clump* clump = ClumpPool::instance()->createClump(&world(), system.get(), 0.06, 0.0f, 7.0f, 0.0f, 1.0f,
-                                                      1.0f, 0.0f, 0.0f, false);
+    ClumpPool* pool = ClumpPool::instance();
+    ASSERT_EQ(pool->getFreeClumpCount(), 0u) << "the first test of the program finds the pool empty";
+    Clump* clump =
+        pool->createClump(&world(), system.get(), 0.06, 0.0f, 7.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, false);
+    EXPECT_FALSE(clump->isAttached());
     clump->setRadius(clump->getRadius());
     EXPECT_NEAR(clump->getRadius(), 0.1024 * 0.06, 1e-8);
     EXPECT_FLOAT_EQ(bodySize(*clump), 0.06f);
-    ClumpPool::instance()->releaseClump(clump);
+    Clump* attached =
+        pool->createClump(&world(), system.get(), 0.06, 0.0f, 7.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, true);
+    EXPECT_TRUE(attached->isAttached()) << "a new clump enters the world when asked";
+    pool->releaseClump(clump);
+    pool->releaseClump(attached);
 
     // The data model normalises fractions: silt and sand 1 each is half and half, 0.63 twice.
     system->create(gmtl::Vec3d(1, 2, 3), gmtl::Vec3f(0, 0, 0), settings,

@@ -79,11 +79,12 @@ protected:
     osg::Vec3d groundUnder(float x, float yDown) const
     {
         const osg::Camera* camera = viewer->getCamera();
-        const osg::Matrixd toWindow =
-            camera->getViewMatrix() * camera->getProjectionMatrix() * camera->getViewport()->computeWindowMatrix();
+        const osg::Matrixd toWindow = camera->getViewMatrix() * camera->getProjectionMatrix() *
+                                      camera->getViewport()->computeWindowMatrix();
         const osg::Matrixd inverse = osg::Matrixd::inverse(toWindow);
         const double y = HEIGHT - yDown;
-        const osg::Vec3d nearPoint = osg::Vec3d(x, y, 0.0) * inverse, farPoint = osg::Vec3d(x, y, 1.0) * inverse;
+        const osg::Vec3d nearPoint = osg::Vec3d(x, y, 0.0) * inverse,
+                         farPoint = osg::Vec3d(x, y, 1.0) * inverse;
         const double t = nearPoint.z() / (nearPoint.z() - farPoint.z());
         return nearPoint + (farPoint - nearPoint) * t;
     }

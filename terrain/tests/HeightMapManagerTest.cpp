@@ -9,8 +9,10 @@
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/HeightMapUpdate.h"
 #include "platform/particle_effect/ParticleEffectComponent.h"
+#include "sceneutils/SimpleGeometryGenerator.h"
 #include "terrain/Clump.h"
 #include "terrain/ClumpSystem.h"
+#include "terrain/OsgSoilAttributeMapManager.h"
 #include "terrain/PageCaches.h"
 #include "terrain/tests/HeightFixture.h"
 
@@ -341,6 +343,35 @@ TEST_F(DiggingHooksTest, ClumpsAndDustComeFromSlidingSoil)
     EXPECT_NEAR(placed(1, 3), 20.75, 1e-3);
     EXPECT_NEAR(placed(2, 3), 1.0, 1e-2) << "at the height given";
     manager->getClumpSystem()->flush();
+}
+
+TEST_F(HeightMapManagerTest, ADisplacementRedrawsTheHeightAndSoilDebugViews)
+{
+    OsgSoilAttributeMapManager* soil = terrain->getSoilAttributeMapManager();
+    osg::ref_ptr<sceneutils::SimpleGeometryGenerator> heights = new sceneutils::SimpleGeometryGenerator;
+    osg::ref_ptr<sceneutils::SimpleGeometryGenerator> soilLines = new sceneutils::SimpleGeometryGenerator;
+    const osg::Vec3 stray(500, 500, 0);
+    for (sceneutils::SimpleGeometryGenerator* generator : {heights.get(), soilLines.get()})
+        generator->addLine(stray, stray + osg::Vec3(1, 0, 0), osg::Vec4(1, 1, 1, 1));
+    manager->setDebugGeometry(heights);
+    soil->setDebugGeometry(soilLines);
+    soil->setAttributesEnabled(true);
+    OsgHeightMap* p = page(0, 0);
+    p->setDebug(true);
+    p->setHeight(8, 8, 1.0f, true, false, 0.0f);
+    manager->processGranularDisplacement(0.016f, dt::TerrainModifier(), nullptr, nullptr, nullptr);
+    soil->setAttributesEnabled(false);
+    manager->setDebugGeometry(nullptr);
+    soil->setDebugGeometry(nullptr);
+
+    for (sceneutils::SimpleGeometryGenerator* generator : {heights.get(), soilLines.get()})
+    {
+        const osg::BoundingSphere bound = generator->computeBound();
+        EXPECT_FALSE(bound.valid() && bound.center().x() > 100.0f) << "the stray line was cleared";
+    }
+    const osg::BoundingSphere drawn = heights->computeBound();
+    ASSERT_TRUE(drawn.valid()) << "the page's loose soil is drawn";
+    EXPECT_LT((drawn.center() - osg::Vec3(2, 2, 0)).length(), 3.0f);
 }
 
 } // namespace

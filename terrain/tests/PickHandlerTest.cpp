@@ -1,8 +1,8 @@
 // The pick handler: mouse events become the dig callback's action and cursor, never consumed; the
 // direct pick pushes the height pages under the cursor.
+#include "terrain/PickHandler.h"
 #include "platform/gmtl/OsgConvert.h"
 #include "terrain/OsgHeightMap.h"
-#include "terrain/PickHandler.h"
 #include "terrain/tests/DigFixture.h"
 
 namespace quorvis
@@ -60,8 +60,8 @@ TEST_F(PickHandlerTest, EventsSetTheCallbacksActionAndCursorAndAreNeverConsumed)
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "locked " << c.locked << " action " << c.handlerAction << " type "
-                                        << c.type);
+        SCOPED_TRACE(testing::Message()
+                     << "locked " << c.locked << " action " << c.handlerAction << " type " << c.type);
         osg::ref_ptr<PickHandler> handler = new PickHandler(callback.get());
         handler->enableAction(c.handlerAction);
         if (c.locked)
@@ -102,8 +102,9 @@ TEST_F(PickHandlerTest, PickPushesTheHeightPageUnderTheCursorDownByTwentyCentime
 
     osg::ref_ptr<PickHandler> handler = new PickHandler(callback.get());
     handler->pick(viewer.get(), *event(Event::PUSH, WIDTH / 2.0f, HEIGHT / 2.0f));
-    EXPECT_NEAR(heightAt(centre), before - 0.2, 1e-4) << "pushed once, though its drawn and original geodes lie "
-                                                          "under the cursor";
+    EXPECT_NEAR(heightAt(centre), before - 0.2, 1e-4)
+        << "pushed once, though its drawn and original geodes lie "
+           "under the cursor";
     EXPECT_TRUE(target->getDirty());
     EXPECT_NEAR(heightAt(centre + osg::Vec3d(breadth[0] / 4.0, 0.0, 0.0)), before, 1e-6);
 }

@@ -2,7 +2,6 @@
 // its soil volume and records what the bucket step tells it.
 #pragma once
 
-#include "platform/dt/tests/BoxTool.h"
 #include "platform/vehicle/Vehicle.h"
 
 #include <vector>
@@ -26,7 +25,7 @@ public:
     void place(const gmtl::Vec3d& centre, bool turnedOver)
     {
         motion = centre;
-        modifier = dt::test::makeBox(centre, hx, hy, hz);
+        modifier = dt::TerrainModifier::makeBox(centre, hx, hy, hz);
         const double side = turnedOver ? -1.0 : 1.0;
         if (turnedOver)
         {

@@ -40,6 +40,7 @@ protected:
     {
         application::Application::instance();
         terrain::TerrainManager::instance();
+        application::Application::instance()->createDigUpdateCallback();
         actions = plugin::testing::loadTools(
             {"libquorvis_soil_attribute_picker_widget_plugin.so", "libquorvis_joystick_widget_plugin.so"});
         // Ground from -8 to 12 m each way, the camera 40 m above (2, 2) looking down, north up.

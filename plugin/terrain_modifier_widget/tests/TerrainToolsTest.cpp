@@ -27,6 +27,7 @@ protected:
     {
         application::Application::instance();
         terrain::TerrainManager::instance();
+        application::Application::instance()->createDigUpdateCallback();
         actions =
             plugin::testing::loadTools({"libterrain_test_tool_1.so", "libterrain_test_tool_2.so",
                                         "libterrain_test_tool_3.so", "libquorvis_joystick_widget_plugin.so"});
