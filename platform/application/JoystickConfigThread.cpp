@@ -21,8 +21,8 @@ void JoystickConfigThread::start()
     }
     dataReady = false;
     running = true;
-    observerKey =
-        Application::instance()->getJoysticks().addPressObserver([this](int device) { pressed(device); });
+    observed = Application::instance();
+    observerKey = observed->getJoysticks().addPressObserver([this](int device) { pressed(device); });
     thread = std::thread(&JoystickConfigThread::run, this);
 }
 
