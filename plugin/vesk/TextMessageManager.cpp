@@ -25,7 +25,8 @@ namespace
 osg::Vec2d windowSize()
 {
     int left = 0, bottom = 0, width = 0, height = 0;
-    application::Application::instance()->getGraphicsWindow()->getWindowRectangle(left, bottom, width, height);
+    application::Application::instance()->getGraphicsWindow()->getWindowRectangle(left, bottom, width,
+                                                                                  height);
     return osg::Vec2d(width, height);
 }
 

@@ -27,7 +27,8 @@ namespace
 
 void setDither(bool on)
 {
-    if (qtapplication::QtApplication* shell = qtapplication::QtApplicationController::instance()->getQtApplication())
+    if (qtapplication::QtApplication* shell =
+            qtapplication::QtApplicationController::instance()->getQtApplication())
         shell->getGraphicsScene().setDitherScreen(on);
 }
 

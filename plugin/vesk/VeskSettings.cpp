@@ -46,7 +46,8 @@ VeskSettings readVeskSettings(const std::string& configFile)
     return settings;
 }
 
-VeskXMLHandler::VeskXMLHandler(VeskSettings& settings) : xml_parser::XMLHandler("/config/vesk"), settings(settings)
+VeskXMLHandler::VeskXMLHandler(VeskSettings& settings)
+    : xml_parser::XMLHandler("/config/vesk"), settings(settings)
 {
 }
 

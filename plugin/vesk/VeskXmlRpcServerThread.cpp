@@ -69,7 +69,8 @@ bool VeskXmlRpcServerThread::bindAndListen(const VeskSettings& settings)
         const std::string reason = std::strerror(errno);
         ::close(fd);
         errorRelay.error(
-            (std::string("XmlRpcServer::bindAndListen: ") + failed + " " + where + " (" + reason + ")").c_str());
+            (std::string("XmlRpcServer::bindAndListen: ") + failed + " " + where + " (" + reason + ")")
+                .c_str());
         return false;
     }
     server.setfd(fd);

@@ -28,8 +28,8 @@ public:
     // Stops and joins the thread if it still runs.
     ~VeskXmlRpcServerThread() override;
 
-    // Ends the serving loop (a stop flag read between slices), joins the thread, closes the socket and gives the library back the handlers
-    // it had before. Idempotent.
+    // Ends the serving loop (a stop flag read between slices), joins the thread, closes the socket and gives
+    // the library back the handlers it had before. Idempotent.
     void shutdown();
 
     bool isListening() const { return listening; }

@@ -91,7 +91,8 @@ TEST_F(LuaModuleTest, WrongArgumentsRaiseTheBindingErrors)
     ASSERT_EQ(run("m = quorvis_vesk_plugin_module.TextMessageManager.instance()"), "");
     const std::string manager = "quorvis::plugin::vesk::TextMessageManager";
     const BadCall calls[] = {
-        {"m:clearText(1)", "Error in quorvis::plugin::vesk::TextMessageManager::clearText expected 1..1 args, got 2"},
+        {"m:clearText(1)",
+         "Error in quorvis::plugin::vesk::TextMessageManager::clearText expected 1..1 args, got 2"},
         {"m:setTextPosition(1)",
          "Error in quorvis::plugin::vesk::TextMessageManager::setTextPosition expected 3..3 args, got 2"},
         {"m:setTextPosition('left', 2)",
@@ -101,13 +102,16 @@ TEST_F(LuaModuleTest, WrongArgumentsRaiseTheBindingErrors)
         {"m.setTextFontSize(nil, 3)", "Error in TextMessageManager_setTextFontSize (arg 1), expected "
                                       "'quorvis::plugin::vesk::TextMessageManager *' got 'nil'"},
         {"m.clearText(quorvis_vesk_plugin_module.string('x'))",
-         "Error in TextMessageManager_clearText (arg 1), expected 'quorvis::plugin::vesk::TextMessageManager *' "
+         "Error in TextMessageManager_clearText (arg 1), expected 'quorvis::plugin::vesk::TextMessageManager "
+         "*' "
          "got 'std::string *'"},
-        {"m:setText({}, 'yes', 'long')", "Wrong arguments for overloaded function 'TextMessageManager_setText'\n"
-                                         "  Possible C/C++ prototypes are:\n"},
+        {"m:setText({}, 'yes', 'long')",
+         "Wrong arguments for overloaded function 'TextMessageManager_setText'\n"
+         "  Possible C/C++ prototypes are:\n"},
         {"m:setTextColor('r', 'g', 'b')",
          "Wrong arguments for overloaded function 'TextMessageManager_setTextColor'\n"},
-        {"m:setBackgroundColor(1, 2)", "Wrong arguments for overloaded function 'TextMessageManager_setBackgroundColor'\n"},
+        {"m:setBackgroundColor(1, 2)",
+         "Wrong arguments for overloaded function 'TextMessageManager_setBackgroundColor'\n"},
         {"quorvis_vesk_plugin_module.string(1, 2)", "Wrong arguments for overloaded function 'new_string'\n"},
     };
     for (const BadCall& call : calls)

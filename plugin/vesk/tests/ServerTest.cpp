@@ -69,12 +69,13 @@ struct ListenCase
 
 TEST(VeskSettingsTest, ListenAddressIsAnIpv4AddressAndAPort)
 {
-    for (const ListenCase& c : {ListenCase{"127.0.0.1:3003", true, 3003}, ListenCase{"0.0.0.0:80", true, 80},
-                                ListenCase{"127.0.0.1:65535", true, 65535}, ListenCase{"localhost:3003", false, 0},
-                                ListenCase{"127.0.0.1", false, 0}, ListenCase{"127.0.0.1:", false, 0},
-                                ListenCase{"127.0.0.1:0", false, 0}, ListenCase{"127.0.0.1:65536", false, 0},
-                                ListenCase{"127.0.0.1:-1", false, 0}, ListenCase{"127.0.0.1:30a", false, 0},
-                                ListenCase{"127.0.0.1:99999999999", false, 0}, ListenCase{":3003", false, 0}})
+    for (const ListenCase& c :
+         {ListenCase{"127.0.0.1:3003", true, 3003}, ListenCase{"0.0.0.0:80", true, 80},
+          ListenCase{"127.0.0.1:65535", true, 65535}, ListenCase{"localhost:3003", false, 0},
+          ListenCase{"127.0.0.1", false, 0}, ListenCase{"127.0.0.1:", false, 0},
+          ListenCase{"127.0.0.1:0", false, 0}, ListenCase{"127.0.0.1:65536", false, 0},
+          ListenCase{"127.0.0.1:-1", false, 0}, ListenCase{"127.0.0.1:30a", false, 0},
+          ListenCase{"127.0.0.1:99999999999", false, 0}, ListenCase{":3003", false, 0}})
     {
         VeskSettings settings;
         EXPECT_EQ(parseListenAddress(c.text, settings), c.parses) << c.text;
@@ -84,7 +85,8 @@ TEST(VeskSettingsTest, ListenAddressIsAnIpv4AddressAndAPort)
 
 TEST(VeskSettingsTest, ReadsTheConfigurationSection)
 {
-    const auto read = [](const std::string& body) {
+    const auto read = [](const std::string& body)
+    {
         const std::string path = "vesk_settings_test.xml";
         std::ofstream(path) << "<config>" << body << "</config>";
         return readVeskSettings(path);

@@ -1,4 +1,5 @@
 #include "plugin/vesk/tests/VeskFixture.h"
+#include "sceneutils/testing/FrameRenderer.h"
 
 #include <osg/Depth>
 #include <osg/Geode>
@@ -160,6 +161,35 @@ TEST_F(TextMessageManagerTest, ClearTextRemovesTextAndBand)
     EXPECT_TRUE(bandVertices(*manager).empty());
     manager->update(1.0);
     EXPECT_EQ(shownText(), "");
+}
+
+TEST_F(TextMessageManagerTest, DrawsTheTextCentredOnItsBand)
+{
+    using sceneutils::testing::FrameRenderer;
+    TextMessageManager* manager = TextMessageManager::instance();
+    manager->setBackgroundColor(0.0, 0.0, 1.0);
+    manager->setTextFontSize(96.0f);
+    manager->setText("HELLO", true);
+    manager->update(0.0);
+    osg::ref_ptr<osg::Image> frame = FrameRenderer::shared().draw(manager->getProjection());
+    FrameRenderer::keep(*frame, "vesk_text");
+    // Text pixels carry red; the band and the empty frame have none.
+    const int size = frame->s();
+    int count = 0;
+    double sumX = 0.0, sumY = 0.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            if (FrameRenderer::channel(*frame, x, y, 0) > 120)
+            {
+                ++count;
+                sumX += x;
+                sumY += y;
+            }
+    ASSERT_GT(count, 20) << "the text";
+    EXPECT_NEAR(sumX / count, size / 2.0, 3.0) << "centred across";
+    EXPECT_NEAR(sumY / count, size / 2.0, 3.0) << "centred up and down";
+    EXPECT_GT(FrameRenderer::channel(*frame, 2, size / 2, 2), 200) << "the band reaches the edge";
+    EXPECT_LT(FrameRenderer::channel(*frame, 2, size / 2, 0), 50);
 }
 
 } // namespace

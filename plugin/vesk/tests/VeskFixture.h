@@ -25,7 +25,10 @@ protected:
         application::Application::kill();
     }
 
-    static std::string shownText() { return TextMessageManager::instance()->getText()->getText().createUTF8EncodedString(); }
+    static std::string shownText()
+    {
+        return TextMessageManager::instance()->getText()->getText().createUTF8EncodedString();
+    }
 };
 
 } // namespace test

@@ -1,6 +1,6 @@
+#include "plugin/vesk/VeskPlugin.h"
 #include "agent/Input.h"
 #include "platform/application/FrameUpdatePlugin.h"
-#include "plugin/vesk/VeskPlugin.h"
 #include "plugin/vesk/tests/LoopbackPort.h"
 #include "plugin/vesk/tests/VeskFixture.h"
 #include "utils/CoreConfiguration.h"
@@ -19,20 +19,27 @@ namespace fs = std::filesystem;
 namespace
 {
 
-// The plug-in as the host loads it, on a free loopback port, run from the source tree (the scripts are
-// found relative to it). One plug-in object per process: the tests run in order and share it.
+// The plug-in as the host loads it, on a free loopback port, in a root of its own whose scripts are the
+// repository's. One plug-in object per process: the tests run in order and share it.
 class VeskPluginTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
     {
         port = test::freeLoopbackPort();
-        config = fs::absolute("vesk_plugin_test.xml").string();
+        const fs::path root = fs::absolute("vesk_plugin_root");
+        fs::remove_all(root);
+        fs::create_directories(root / "assets/visualizers/scripts");
+        fs::create_directory_symlink(fs::path(std::getenv("QUORVIS_SOURCE_DIR")) /
+                                         "assets/visualizers/scripts/vesk",
+                                     root / "assets/visualizers/scripts/vesk");
+        config = (root / "config.xml").string();
         std::ofstream(config) << "<config><vesk listen=\"127.0.0.1:" << port << "\"/></config>";
         utility::CoreConfiguration::setConfigFileName(config);
-        fs::current_path(std::getenv("QUORVIS_SOURCE_DIR"));
+        fs::current_path(root);
         application::Application::instance();
-        loader = new QPluginLoader(QString(std::getenv("QUORVIS_BIN_DIR")) + "/plugins/libquorvis_vesk_plugin.so");
+        loader =
+            new QPluginLoader(QString(std::getenv("QUORVIS_BIN_DIR")) + "/plugins/libquorvis_vesk_plugin.so");
         plugin = qobject_cast<application::plugin::FrameUpdatePlugin*>(loader->instance());
     }
     static void TearDownTestSuite()
@@ -45,7 +52,8 @@ protected:
     }
 
     // Calls the method with the parameters; answers the result, faults included.
-    static XmlRpc::XmlRpcValue call(const char* method, const XmlRpc::XmlRpcValue& params, bool* fault = nullptr)
+    static XmlRpc::XmlRpcValue call(const char* method, const XmlRpc::XmlRpcValue& params,
+                                    bool* fault = nullptr)
     {
         XmlRpc::XmlRpcClient client("127.0.0.1", port);
         XmlRpc::XmlRpcValue result;
@@ -55,7 +63,10 @@ protected:
         return result;
     }
     static XmlRpc::XmlRpcValue call(const char* method) { return call(method, XmlRpc::XmlRpcValue()); }
-    static std::string shown() { return TextMessageManager::instance()->getText()->getText().createUTF8EncodedString(); }
+    static std::string shown()
+    {
+        return TextMessageManager::instance()->getText()->getText().createUTF8EncodedString();
+    }
 
     static inline int port = 0;
     static inline std::string config;
@@ -107,7 +118,7 @@ TEST_F(VeskPluginTest, PauseAndResumeTakeEffectInTheNextFrame)
 
 TEST_F(VeskPluginTest, DisplayedTextIsShownLiterallyAndNeverRun)
 {
-    const fs::path marker = fs::temp_directory_path() / "vesk_plugin_test_marker";
+    const fs::path marker = fs::absolute("vesk_plugin_test_marker");
     fs::remove(marker);
     const std::string texts[] = {"HELLO", "os.exit(1)",
                                  "]] os.execute(\"touch " + marker.string() + "\") --[[",
