@@ -142,7 +142,8 @@ int run(int argc, char* argv[])
     osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
     HostSettings ignored;
     HostXMLHandler again(ignored);
-    if (!readFile(configFile, {&again, &core->getXMLHandler(), &dis->getXMLHandler(), &terrain->getXMLHandler()}))
+    if (!readFile(configFile,
+                  {&again, &core->getXMLHandler(), &dis->getXMLHandler(), &terrain->getXMLHandler()}))
     {
         shutDown(qt);
         return fail("cannot read the configuration file " + configFile);

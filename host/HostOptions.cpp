@@ -14,7 +14,8 @@ const char* usage()
            "FILE]\n"
            "  --root DIR              application root to run in (default: ../root beside the program)\n"
            "  --config FILE           configuration file under the root (default: config.xml)\n"
-           "  --frames N              without a window: stop after N frames (default: run until the application\n"
+           "  --frames N              without a window: stop after N frames (default: run until the "
+           "application\n"
            "                          quits)\n"
            "  --no-window             run the frames without a window, OpenGL or the Qt shell\n"
            "  --joystick-script FILE  timed joystick values in place of the joysticks\n";

@@ -239,8 +239,8 @@ void QtApplication::mouseReleaseEvent(QMouseEvent* event)
     {
         const qreal ratio = view.devicePixelRatioF();
         osgGA::EventQueue* queue = application->getGraphicsWindow()->getEventQueue();
-        queue->mouseButtonRelease(float(event->localPos().x() * ratio),
-                                  float(event->localPos().y() * ratio), button, queue->getTime());
+        queue->mouseButtonRelease(float(event->localPos().x() * ratio), float(event->localPos().y() * ratio),
+                                  button, queue->getTime());
     }
     for (application::plugin::MouseHandlerPlugin* plugin : application->getMouseHandlerPlugins())
         plugin->handleMouseReleaseEvent(event, &scene);

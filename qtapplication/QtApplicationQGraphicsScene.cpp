@@ -49,7 +49,8 @@ QtApplicationQGraphicsScene::QtApplicationQGraphicsScene(QObject* parent, HelpHa
 
 void QtApplicationQGraphicsScene::setWaterMarkWidth(int width)
 {
-    const QPixmap logo(QString::fromStdString(utility::CoreConfiguration::getImagePath() + "quorvis_logo.png"));
+    const QPixmap logo(
+        QString::fromStdString(utility::CoreConfiguration::getImagePath() + "quorvis_logo.png"));
     waterMark = logo.isNull() ? QPixmap() : logo.scaledToWidth(width, Qt::FastTransformation);
 }
 

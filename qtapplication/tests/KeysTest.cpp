@@ -63,8 +63,11 @@ TEST_F(KeysTest, TheFirstByteOfTheTextReachesOsgAndTheTextTheNamedInputs)
         QString text;
         int osgKey;
     };
-    const Case cases[] = {{Qt::Key_W, "w", 'w'}, {Qt::Key_W, "W", 'W'}, {Qt::Key_Right, "", 0},
-                          {Qt::Key_F7, "", 0}, {Qt::Key_Ccedilla, QString(QChar(0xe7)), 0xe7}};
+    const Case cases[] = {{Qt::Key_W, "w", 'w'},
+                          {Qt::Key_W, "W", 'W'},
+                          {Qt::Key_Right, "", 0},
+                          {Qt::Key_F7, "", 0},
+                          {Qt::Key_Ccedilla, QString(QChar(0xe7)), 0xe7}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text.toStdString());
@@ -192,7 +195,8 @@ TEST_F(KeysTest, GuiInputKeepsKeysAndMouseFromTheViewButNotResizes)
     const int bracketBefore = int(core()->getBracketFactor() * 1000);
     press(Qt::Key_BracketRight, "]");
     press(Qt::Key_K, "k");
-    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QCoreApplication::sendEvent(viewport(), &click);
     EXPECT_TRUE(takeEvents().empty());
     EXPECT_FALSE(agent::Input::instance()->wasButtonCodePressed("]"));

@@ -41,16 +41,18 @@ public:
 // Clicks that button of the exit question once it is open.
 void answerExitQuestion(QMessageBox::StandardButton answer, int* asked)
 {
-    QTimer::singleShot(0, [answer, asked] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!box)
-            return answerExitQuestion(answer, asked);
-        EXPECT_EQ(box->windowTitle(), "Exit");
-        EXPECT_EQ(box->text(), "Are you sure you want to exit?");
-        EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
-        ++*asked;
-        box->button(answer)->click();
-    });
+    QTimer::singleShot(0,
+                       [answer, asked]
+                       {
+                           auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                           if (!box)
+                               return answerExitQuestion(answer, asked);
+                           EXPECT_EQ(box->windowTitle(), "Exit");
+                           EXPECT_EQ(box->text(), "Are you sure you want to exit?");
+                           EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+                           ++*asked;
+                           box->button(answer)->click();
+                       });
 }
 
 using LoopTest = ShellTest;

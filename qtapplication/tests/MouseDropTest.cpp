@@ -150,7 +150,8 @@ TEST_F(MouseDropTest, MovesReachOsgAndThePluginsWheelsOnlyThePlugins)
 TEST_F(MouseDropTest, FileUrlsReachTheCoreOnAPoolThreadWithYFromTheBottom)
 {
     RecordingDropHandler& handler = *dropped;
-    drop({QUrl::fromLocalFile("/tmp/a.osg"), QUrl("http://example.invalid/b.osg"), QUrl::fromLocalFile("/tmp/c")},
+    drop({QUrl::fromLocalFile("/tmp/a.osg"), QUrl("http://example.invalid/b.osg"),
+          QUrl::fromLocalFile("/tmp/c")},
          QPointF(17, 0));
     drop({QUrl::fromLocalFile("/tmp/bottom.osg")}, QPointF(3, viewHeight - 1));
     drop({QUrl("http://example.invalid/only")}, QPointF(3, 3));

@@ -58,7 +58,8 @@ TEST_F(OverlaysTest, HudPlacesItsLabelsDownTheLeftAndIgnoresNull)
     std::vector<std::unique_ptr<application::EnumStateLabel>> labels;
     for (int i = 0; i < 6; ++i)
     {
-        labels.push_back(std::make_unique<application::EnumStateLabel>(QString::number(i), false, osg::Vec4()));
+        labels.push_back(
+            std::make_unique<application::EnumStateLabel>(QString::number(i), false, osg::Vec4()));
         hud.addStateLabel(labels.back().get());
         hud.addStateLabel(nullptr);
     }
