@@ -1,6 +1,7 @@
 #include "host/Host.h"
 #include "agent/Input.h"
 #include "dis/DISInterface.h"
+#include "dynamics/DynamicsWorld.h"
 #include "host/HostConfiguration.h"
 #include "host/HostOptions.h"
 #include "logging/Logger.h"
@@ -10,6 +11,8 @@
 #include "platform/dt/DynamicTerrainManager.h"
 #include "qtapplication/QtApplication.h"
 #include "sound/SoundManager.h"
+#include "terrain/ClumpPool.h"
+#include "terrain/OsgHeightMapManager.h"
 #include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
 #include "utils/PluginUtility.h"
@@ -17,6 +20,9 @@
 
 #include <QCoreApplication>
 
+#include <osg/Camera>
+#include <osg/NodeCallback>
+#include <osg/observer_ptr>
 #include <osgDB/Registry>
 
 #include <cstdlib>
@@ -85,6 +91,25 @@ bool haveDisplay()
     return !x11 || (display && *display);
 }
 
+// Gives the terrain the sun's colours on every update traversal, with or without a window: its shaders
+// light by them, and they start black there.
+class SunColoursToTerrain : public osg::NodeCallback
+{
+public:
+    explicit SunColoursToTerrain(application::SunSource* sun) : sun(sun) {}
+    void operator()(osg::Node* node, osg::NodeVisitor* visitor) override
+    {
+        osg::ref_ptr<application::SunSource> source;
+        if (sun.lock(source))
+            static_cast<terrain::TerrainManager*>(node)->updateSunUniforms(
+                source->getAmbient(), source->getDiffuse(), source->getSpecular());
+        traverse(node, visitor);
+    }
+
+private:
+    osg::observer_ptr<application::SunSource> sun;
+};
+
 // The shell goes before the core it draws.
 void shutDown(std::unique_ptr<QCoreApplication>& qt)
 {
@@ -152,6 +177,19 @@ int run(int argc, char* argv[])
     dt::DynamicTerrainManager::instance()->setSimManager(dis->isSoilServerMode());
     terrain->loadTerrains();
     terrain->loadStartDatabase();
+    core->getSceneData()->addChild(terrain.get());
+    // The terrain marks changed ground in the stencil buffer: every frame starts from a clear one.
+    osg::Camera* camera = core->getViewer()->getCamera();
+    camera->setClearMask(camera->getClearMask() | GL_STENCIL_BUFFER_BIT);
+    terrain->addUpdateCallback(new SunColoursToTerrain(core->getSunSource()));
+    // Clumps are bodies of the world the start location made: all of them now, none while digging.
+    if (dynamics::DynamicsWorld* world = terrain->getDynamicsWorld())
+    {
+        const terrain::TerrainDynamicsSettings& clumps =
+            terrain->getHeightMapManager()->getTerrainDynamicsSettings();
+        terrain::ClumpPool::instance()->reserve(world, terrain.get(), clumps.getClumpRadius(),
+                                                clumps.getClumpRestitution(), clumps.getClumpFriction(), 1);
+    }
 
     if (!options.joystickScript.empty())
     {

@@ -11,11 +11,16 @@
 #include "qtapplication/GuiElement.h"
 #include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
+#include "xml_parser/XMLNode.h"
 
 #include <QDir>
 #include <QGraphicsProxyWidget>
+#include <QListWidget>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QThreadPool>
+#include <QToolBar>
+#include <QVBoxLayout>
 
 namespace quorvis
 {
@@ -74,16 +79,52 @@ QtApplication::QtApplication(int& argc, char** argv)
       helpHandler(application->getViewer()), hudHandler(application->getViewer()),
       makerLabel(QStringLiteral("Quorvis LLC"), false, osg::Vec4(1.0f, 1.0f, 1.0f, 0.1f)),
       mainWindow(std::make_unique<QMainWindow>()), view(QtApplicationController::instance()),
-      scene(this, &helpHandler, &hudHandler)
+      scene(this, &helpHandler, &hudHandler),
+      scenarioRoot(std::make_unique<xml_parser::XMLNode>("scenario", nullptr)),
+      dialogs(std::make_unique<ShellDialogs>())
 {
+    // Yes goes on without saving, No stays, Save saves first: no answer loses work unless chosen.
     exitBox.setWindowTitle(QStringLiteral("Exit"));
     exitBox.setText(QStringLiteral("Are you sure you want to exit?"));
-    exitBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    exitBox.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Save);
+    exitBox.setEscapeButton(QMessageBox::No);
     exitBox.setIcon(QMessageBox::Question);
 
     QtApplicationController::instance()->setQtApplication(this);
     form.setupUi(mainWindow.get());
+    buildOpenDialog();
+    buildOverwriteBox();
+    connect(form.interactionToolbar, &QToolBar::actionTriggered, this,
+            &QtApplication::on_toolbar_action_triggered);
+    connect(form.pluginToolbar, &QToolBar::actionTriggered, this,
+            &QtApplication::on_toolbar_action_triggered);
     connect(form.menubar, &QMenuBar::triggered, this, &QtApplication::on_menubar_triggered);
+}
+
+void QtApplication::buildOpenDialog()
+{
+    openDialog = std::make_unique<QDialog>();
+    openDialog->setWindowFlags(openDialog->windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    openDialog->setWindowTitle(QStringLiteral("Open"));
+    auto* layout = new QVBoxLayout(openDialog.get());
+    openList = new QListWidget;
+    layout->addWidget(openList);
+    auto* buttonArea = new QWidget;
+    auto* buttonLayout = new QVBoxLayout(buttonArea);
+    openButton = new QPushButton(QStringLiteral("Open"));
+    buttonLayout->addWidget(openButton);
+    layout->addWidget(buttonArea);
+    connect(openButton, &QPushButton::clicked, this, &QtApplication::on_openScenario_button_clicked);
+}
+
+void QtApplication::buildOverwriteBox()
+{
+    overwriteSaveAsButton = overwriteBox.addButton(tr("Save As"), QMessageBox::ActionRole);
+    overwriteCancelButton = overwriteBox.addButton(tr("Cancel"), QMessageBox::ActionRole);
+    overwriteBox.setEscapeButton(overwriteCancelButton);
+    overwriteBox.setText(QStringLiteral("File already exist!\nDo you want to OVERWRITE?"));
+    overwriteBox.setIcon(QMessageBox::Warning);
+    overwriteBox.setWindowTitle(QStringLiteral("Save As"));
 }
 
 QtApplication::~QtApplication()
@@ -158,6 +199,7 @@ void QtApplication::initializeQtView(unsigned width, unsigned height)
 
     guiElements.push_back(std::make_unique<hud::GuiElement>(Qt::Dialog));
     guiElements.back()->getProxyWidget()->hide();
+    populateGUIPlugins(application->getGuiLayoutFile());
     for (const std::unique_ptr<hud::GuiElement>& element : guiElements)
         scene.addItem(element->getProxyWidget());
     view.setScene(&scene);
@@ -237,31 +279,8 @@ void QtApplication::run()
 
 void QtApplication::closedWindowTurn()
 {
-    if (promptToSave() == QMessageBox::No)
-    {
+    if (!exitScenario())
         topWidget->show();
-        return;
-    }
-    application->quit();
-}
-
-int QtApplication::promptToSave()
-{
-    return exitBox.exec();
-}
-
-bool QtApplication::exitScenario()
-{
-    if (!application->isQuitRequested() && promptToSave() == QMessageBox::No)
-        return false;
-    application->quit();
-    return true;
-}
-
-void QtApplication::on_menubar_triggered(QAction* action)
-{
-    if (action->objectName() == QLatin1String("menuActionExit"))
-        exitScenario();
 }
 
 bool QtApplication::areGuiElementsActive() const

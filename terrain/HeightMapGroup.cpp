@@ -1,6 +1,7 @@
 #include "terrain/HeightMapGroup.h"
 
 #include "logging/Logger.h"
+#include "terrain/OsgHeightMap.h"
 
 #include <osg/CullFace>
 #include <osg/Texture2D>
@@ -80,6 +81,13 @@ HeightMapGroup::HeightMapGroup(const std::string& vertexShaderFilePath,
     state->addUniform(useShadowsUniform.get());
     addUnitUniform("SoilAttributeTex", SOIL_ATTRIBUTE_UNIT);
     addUnitUniform("SoilAttributeTex2", WATER_UNIT);
+}
+
+dt::HeightMap* HeightMapGroup::createHeightMap(const dt::DynamicTerrainPageIndex& index, float spacingX,
+                                               float spacingY, const utility::Grid2d<float>& heights)
+{
+    return new OsgHeightMap(index, spacingX, spacingY, heights, depthTexUnit, looseSoilTexUnit, layerTexUnit,
+                            SOIL_ATTRIBUTE_UNIT, WATER_UNIT);
 }
 
 void HeightMapGroup::addUnitUniform(const char* name, int unit)

@@ -36,6 +36,11 @@ public:
 
     HeightMapGroup(const std::string& vertexShaderFilePath, const std::string& fragmentShaderFilePath);
 
+    /// A new OsgHeightMap bound to this group's change-mark, loose-soil and depth units; never null (the
+    /// data model relies on it). The page is reference counted: its scene parents decide its life.
+    dt::HeightMap* createHeightMap(const dt::DynamicTerrainPageIndex& index, float spacingX, float spacingY,
+                                   const utility::Grid2d<float>& heights) override;
+
     /// A new program with an empty vertex and fragment shader, loaded from the two files.
     osg::Program* createShader();
     /// Reloads both shaders from their files.

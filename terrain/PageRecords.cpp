@@ -21,16 +21,20 @@ void placeRecord(const dt::DynamicTerrainPagePduData& data, KDIS::PDU::Terrain_P
 {
     const dt::DynamicTerrainManager* terrain = dt::DynamicTerrainManager::instance();
     const gmtl::Vec3d corner = terrain->convertTerrainLocalToGcc(data.southWestCorner);
-    const gmtl::Vec3d northWest = terrain->convertTerrainLocalToGcc(data.southWestCorner + data.northWestVector) - corner;
-    const gmtl::Vec3d southEast = terrain->convertTerrainLocalToGcc(data.southWestCorner + data.southEastVector) - corner;
+    const gmtl::Vec3d northWest =
+        terrain->convertTerrainLocalToGcc(data.southWestCorner + data.northWestVector) - corner;
+    const gmtl::Vec3d southEast =
+        terrain->convertTerrainLocalToGcc(data.southWestCorner + data.southEastVector) - corner;
     pdu.SetPduNumber(0);
     pdu.SetPduTotal(1);
     pdu.SetNumberOfRows(KDIS::KUINT16(data.numRows));
     pdu.SetNumberOfCols(KDIS::KUINT16(data.numColumns));
     pdu.SetNumberOfPoints(KDIS::KUINT16(data.numColumns * data.numRows));
     pdu.SetSouthWestCorner(KDIS::DATA_TYPE::WorldCoordinates(corner[0], corner[1], corner[2]));
-    pdu.SetNorthWestVector(KDIS::DATA_TYPE::Vector(float(northWest[0]), float(northWest[1]), float(northWest[2])));
-    pdu.SetSouthEastVector(KDIS::DATA_TYPE::Vector(float(southEast[0]), float(southEast[1]), float(southEast[2])));
+    pdu.SetNorthWestVector(
+        KDIS::DATA_TYPE::Vector(float(northWest[0]), float(northWest[1]), float(northWest[2])));
+    pdu.SetSouthEastVector(
+        KDIS::DATA_TYPE::Vector(float(southEast[0]), float(southEast[1]), float(southEast[2])));
 }
 
 gmtl::Vec3d corner(const KDIS::PDU::Terrain_Page_PDU& pdu)
@@ -78,16 +82,17 @@ bool makeSoilPagePdu(const dt::SoilAttributeMap& page, KDIS::PDU::Soil_Attribute
 void applyHeightPagePdu(dt::HeightMapManager& manager, const KDIS::PDU::Scaled_Height_Map_PDU& pdu)
 {
     manager.onHeightMapUpdate(pdu.GetNumberOfCols(), pdu.GetNumberOfRows(), pdu.GetScale(), corner(pdu),
-                              widen(pdu.GetNorthWestVector()), widen(pdu.GetSouthEastVector()), pdu.GetHeights());
+                              widen(pdu.GetNorthWestVector()), widen(pdu.GetSouthEastVector()),
+                              pdu.GetHeights());
 }
 
 void applySoilPagePdu(dt::SoilAttributeMapManager& manager, const KDIS::PDU::Soil_Attribute_Map_PDU& pdu)
 {
     manager.onSoilAttributeMapUpdate(pdu.GetNumberOfCols(), pdu.GetNumberOfRows(), corner(pdu),
                                      widen(pdu.GetNorthWestVector()), widen(pdu.GetSouthEastVector()),
-                                     pdu.GetNumAttributes(), pdu.GetMaxSegmentMass(), pdu.GetMaxSegmentLength(),
-                                     pdu.GetNumSegments(), pdu.GetSegmentLengths(), pdu.GetAttributeValues(),
-                                     pdu.GetAttributeTypes());
+                                     pdu.GetNumAttributes(), pdu.GetMaxSegmentMass(),
+                                     pdu.GetMaxSegmentLength(), pdu.GetNumSegments(), pdu.GetSegmentLengths(),
+                                     pdu.GetAttributeValues(), pdu.GetAttributeTypes());
 }
 
 } // namespace terrain

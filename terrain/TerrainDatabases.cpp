@@ -26,7 +26,8 @@ void TerrainManager::loadTerrains()
                 terrainLoader.loadTerrain(terrainFinder->getTerrainLocation(getTerrainVersion(), name));
             if (!addTerrainDatabase(db))
                 QUORVIS_LOG(databasesLog, LEVEL_WARN,
-                            "Attempt to add known database. " << db.name << " already known. Ignoring new entry.");
+                            "Attempt to add known database. " << db.name
+                                                              << " already known. Ignoring new entry.");
         }
         catch (const std::runtime_error& error)
         {

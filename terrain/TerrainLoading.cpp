@@ -45,7 +45,10 @@ std::string normalFolder(const std::string& folder)
 class KeptTerrainValues : public osg::NodeVisitor
 {
 public:
-    explicit KeptTerrainValues(osg::Node* node) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN) { node->accept(*this); }
+    explicit KeptTerrainValues(osg::Node* node) : osg::NodeVisitor(TRAVERSE_ALL_CHILDREN)
+    {
+        node->accept(*this);
+    }
 
     void apply(osg::Node& node) override
     {
@@ -215,7 +218,8 @@ bool TerrainManager::addNode(osg::Node* node)
     return true;
 }
 
-void TerrainManager::setGeodeticOrigin(double lat, double lon, double elev, dt::TerrainProjection::Enum projection)
+void TerrainManager::setGeodeticOrigin(double lat, double lon, double elev,
+                                       dt::TerrainProjection::Enum projection)
 {
     dt::DynamicTerrainManager::instance()->setGeodeticOrigin(lat, lon, elev, projection);
 }
@@ -236,8 +240,8 @@ void TerrainManager::setupOriginFromOpenFlight(osg::Node* node)
     if (!location)
         return;
     QUORVIS_LOG(loadingLog, LEVEL_INFO,
-                "Found OpenFlight Origin (lat, long): (" << location->latitude() << ", " << location->longitude()
-                                                          << ")");
+                "Found OpenFlight Origin (lat, long): (" << location->latitude() << ", "
+                                                         << location->longitude() << ")");
     setGeodeticOrigin(location->latitude(), location->longitude(), 0.0, dt::TerrainProjection::FLAT);
 }
 
@@ -276,7 +280,8 @@ std::shared_ptr<const TerrainManager::ReadSettings> TerrainManager::getReadSetti
 bool TerrainManager::isTerrainFile(const ReadSettings& settings, const std::string& fileName) const
 {
     const std::string normal = fs::path(fileName).lexically_normal().string();
-    if (std::find(settings.terrainFiles.begin(), settings.terrainFiles.end(), normal) != settings.terrainFiles.end())
+    if (std::find(settings.terrainFiles.begin(), settings.terrainFiles.end(), normal) !=
+        settings.terrainFiles.end())
         return true;
     for (const std::string& folder : settings.terrainFolders)
     {
@@ -305,8 +310,8 @@ osg::Node* TerrainManager::readNodeCallback(osg::Node* node, const std::string& 
         optimize.process(node);
         kept.restore();
     }
-    sceneutils::ShaderGenerator::instance()->process(node, settings->shaderRoot.get(), settings->useShadows, true,
-                                                     true, true);
+    sceneutils::ShaderGenerator::instance()->process(node, settings->shaderRoot.get(), settings->useShadows,
+                                                     true, true, true);
     if (settings->mipMaps)
     {
         sceneutils::ForceTextureFilter filter(osg::Texture::LINEAR_MIPMAP_LINEAR);
@@ -320,7 +325,8 @@ osg::Node* TerrainManager::readNodeCallback(osg::Node* node, const std::string& 
     const std::string extension = osgDB::getFileExtension(fileName);
     if (extension == "osgb" || extension == "ive" || extension == "dae")
         return node;
-    unsigned options = osgUtil::Optimizer::SHARE_DUPLICATE_STATE | osgUtil::Optimizer::OPTIMIZE_TEXTURE_SETTINGS |
+    unsigned options = osgUtil::Optimizer::SHARE_DUPLICATE_STATE |
+                       osgUtil::Optimizer::OPTIMIZE_TEXTURE_SETTINGS |
                        osgUtil::Optimizer::FLATTEN_STATIC_TRANSFORMS_DUPLICATING_SHARED_SUBGRAPHS;
     if (settings->mergeGeometry)
         options |= osgUtil::Optimizer::MERGE_GEOMETRY | osgUtil::Optimizer::FLATTEN_BILLBOARDS;
@@ -333,7 +339,8 @@ osg::Node* TerrainManager::readNodeCallback(osg::Node* node, const std::string& 
     if (settings->doBubbleUpTransform && node->asGroup())
     {
         osg::ref_ptr<sceneutils::BubbleUpTransform> bubble = new sceneutils::BubbleUpTransform;
-        return bubble->createTransformForGeodes(node->asGroup(), settings->bubbleUpTransformCenterDistanceThreshold);
+        return bubble->createTransformForGeodes(node->asGroup(),
+                                                settings->bubbleUpTransformCenterDistanceThreshold);
     }
     return node;
 }

@@ -41,7 +41,7 @@ namespace sceneutils
 {
 class NodeReadCallbackHelper;
 class SimpleGeometryGenerator;
-}
+} // namespace sceneutils
 
 namespace terrain
 {

@@ -62,7 +62,8 @@ void TerrainManager::serialize(const std::string& scenarioName) const
     }
     catch (const KDIS::KException& error)
     {
-        QUORVIS_LOG(stateLog, LEVEL_ERROR, "Failed to save dynamic terrain to " << path << ": " << error.what());
+        QUORVIS_LOG(stateLog, LEVEL_ERROR,
+                    "Failed to save dynamic terrain to " << path << ": " << error.what());
     }
 }
 

@@ -31,7 +31,9 @@ std::string trimmed(const std::string& text)
 
 } // namespace
 
-Terrain_XMLHandler::Terrain_XMLHandler(const std::string& basePath) : dt::DynamicTerrainXMLHandler(basePath) {}
+Terrain_XMLHandler::Terrain_XMLHandler(const std::string& basePath) : dt::DynamicTerrainXMLHandler(basePath)
+{
+}
 
 Terrain_XMLHandler::~Terrain_XMLHandler() = default;
 
@@ -66,7 +68,8 @@ void Terrain_XMLHandler::readGrid()
                     "numPagesPerAttributeImage must be at least 1; using 1 instead of " << pagesPerImage);
         pagesPerImage = 1;
     }
-    manager->getSoilAttributeMapManager()->setSqrtNumPagesPerImage(unsigned(std::sqrt(double(pagesPerImage))));
+    manager->getSoilAttributeMapManager()->setSqrtNumPagesPerImage(
+        unsigned(std::sqrt(double(pagesPerImage))));
 }
 
 void Terrain_XMLHandler::readSettings()
@@ -137,9 +140,12 @@ void Terrain_XMLHandler::readSoilAttribution()
         return;
     }
     const std::string attribution = path("/soilAttribution");
-    soil->setPourClayPercentage(getValue(attribution, "pourClayPercentage", soil->getPourClayPercentage(), 0));
-    soil->setPourSiltPercentage(getValue(attribution, "pourSiltPercentage", soil->getPourSiltPercentage(), 0));
-    soil->setPourSandPercentage(getValue(attribution, "pourSandPercentage", soil->getPourSandPercentage(), 0));
+    soil->setPourClayPercentage(
+        getValue(attribution, "pourClayPercentage", soil->getPourClayPercentage(), 0));
+    soil->setPourSiltPercentage(
+        getValue(attribution, "pourSiltPercentage", soil->getPourSiltPercentage(), 0));
+    soil->setPourSandPercentage(
+        getValue(attribution, "pourSandPercentage", soil->getPourSandPercentage(), 0));
     soil->setPourDegreeOfSaturation(
         getValue(attribution, "pourDegreeOfSaturation", soil->getPourDegreeOfSaturation(), 0));
 }
@@ -164,7 +170,8 @@ terrain::TerrainDatabase Terrain_XMLHandler::readTerrainEntry(int entry, EntryIn
     const std::string entryPath = path("/terrainEntry");
     // The index of the entry's own sub-element of that name, or -1 when it has none (all of them are
     // stepped over, so that the next entry starts at its own).
-    auto own = [&](const char* name, int& index) {
+    auto own = [&](const char* name, int& index)
+    {
         const int count = int(getNumChildTagsWithName(entryPath, name, entry));
         const int at = count > 0 ? index : -1;
         index += count;
@@ -206,8 +213,8 @@ terrain::TerrainDatabase Terrain_XMLHandler::readTerrainEntry(int entry, EntryIn
     }
     readFiles(entry, next, db);
     if (pager >= 0)
-        getValue(entryPath + "/databasePager", "targetMaximumNumberOfPageLOD", db.targetMaximumNumberOfPageLOD,
-                 pager);
+        getValue(entryPath + "/databasePager", "targetMaximumNumberOfPageLOD",
+                 db.targetMaximumNumberOfPageLOD, pager);
     return db;
 }
 

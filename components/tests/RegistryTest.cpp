@@ -69,6 +69,19 @@ TEST(ComponentsLibrary, RegistersEveryClassWithItsDefaults)
           {"cannonTargetAngular", "0.5"},
           {"fireForce", "4"}}},
         {"XmlReloader", {{"modelDirectory", ""}}},
+        {"CameraComponent",
+         {{"xOffset", "0"},
+          {"yOffset", "0"},
+          {"zOffset", "0"},
+          {"pitch", "90"},
+          {"roll", "0"},
+          {"yaw", "0"},
+          {"fovY", "70"},
+          {"zNear", "9.999999747378752e-05"},
+          {"zFar", "12000"},
+          {"lockCamera", "true"},
+          {"startOn", "false"}}},
+        {"CameraFollowComponent", {{"distance", "25"}, {"elevationAngle", "25"}, {"lockCamera", "true"}}},
     };
     for (const auto& [className, defaults] : classes)
     {

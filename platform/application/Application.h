@@ -5,6 +5,7 @@
 #include "platform/application/CameraManipulators.h"
 #include "platform/application/EnumStateLabel.h"
 #include "platform/application/Joysticks.h"
+#include "platform/application/ScenarioSettings.h"
 #include "platform/application/SunSource.h"
 
 #include <osg/Group>
@@ -142,6 +143,21 @@ public:
     void resetJoystickMapping() { joysticks.resetJoystickMapping(); }
     void setJoystickRemapping(int device, int number) { joysticks.setJoystickRemapping(device, number); }
 
+    // Scenarios: a named folder under the scenario path; an empty name means none.
+    const std::string& getScenarioName() const { return scenarioName; }
+    void setScenarioName(const std::string& name) { scenarioName = name; }
+    bool hasScenario() const { return !scenarioName.empty(); }
+    // Reads the current scenario's "scenario.xml" for applyScenario. False, with an ERROR naming the file,
+    // when it is missing or no scenario; nothing is then pending.
+    bool parseScenarioXML();
+    // The parsed scenario: its terrain loaded afresh, the soil profile and the weather set, then the
+    // scenario's recorded terrain state applied. Nothing without a parsed scenario.
+    void applyScenario();
+    // Before the shell writes the scenario's files: the terrain state into the scenario's folder.
+    void prepareScenarioSave();
+    // The terrain of that name loaded afresh: every deformation is gone.
+    void resetAndLoadTerrain(const std::string& terrainName);
+
     // One frame without drawing, for runs without a window: advance, event and update traversals, then
     // agent::Input::update().
     void runHeadlessFrame();
@@ -195,6 +211,9 @@ private:
     std::vector<DropFileHandler*> dropHandlers;
 
     Joysticks joysticks;
+
+    std::string scenarioName;
+    std::unique_ptr<ScenarioSettings> parsedScenario;
 
     static Application* _instance;
 };

@@ -49,7 +49,8 @@ void answerExitQuestion(QMessageBox::StandardButton answer, int* asked)
                                return answerExitQuestion(answer, asked);
                            EXPECT_EQ(box->windowTitle(), "Exit");
                            EXPECT_EQ(box->text(), "Are you sure you want to exit?");
-                           EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+                           EXPECT_EQ(box->standardButtons(),
+                                     QMessageBox::Yes | QMessageBox::No | QMessageBox::Save);
                            ++*asked;
                            box->button(answer)->click();
                        });

@@ -55,12 +55,19 @@ def first_white_column(image):
 
 def check_full(image, label):
     """No black quarter: every quadrant of the view is drawn."""
+    if drawn(image) is None:
+        sys.exit(f"{label}: a quadrant is black")
+
+
+def drawn(image):
+    """The image when no quadrant is black, else None."""
     w, h = image.size
     for qx in (0, 1):
         for qy in (0, 1):
             box = image.crop((qx * w // 2, qy * h // 2, (qx + 1) * w // 2, (qy + 1) * h // 2))
-            if box.getextrema() and max(channel[1] for channel in box.getextrema()) < 30:
-                sys.exit(f"{label}: quadrant {qx},{qy} is black")
+            if max(channel[1] for channel in box.getextrema()) < 30:
+                return None
+    return image
 
 
 environment = dict(os.environ)
@@ -71,10 +78,10 @@ failed = True
 try:
     window = wait_for(lambda: window_of(process.pid), 30, "the host's window")
     xdotool("windowfocus", "--sync", window)  # no window manager: focus, not activate
-    start = grab(window, "start")
+    # The first frame compiles the terrain's shaders, which takes a while on the software driver.
+    start = wait_for(lambda: drawn(grab(window, "start")), 30, "a first frame drawn in every quadrant")
     if start.size != (1024, 768):
         sys.exit(f"window is {start.size}, not 1024 x 768")
-    check_full(start, "start")
     if white_rows(start, 0, 200):
         sys.exit("the HUD is shown before u")
 

@@ -38,7 +38,8 @@ protected:
     {
         osg::ref_ptr<osg::Geode> geode = test::makeFlat(50.0, 0.0);
         geode->setName("ground");
-        osg::ref_ptr<osg::MatrixTransform> transform = new osg::MatrixTransform(osg::Matrix::translate(0, 0, 2));
+        osg::ref_ptr<osg::MatrixTransform> transform =
+            new osg::MatrixTransform(osg::Matrix::translate(0, 0, 2));
         transform->setName("lift");
         transform->setDataVariance(osg::Object::STATIC);
         transform->addChild(geode.get());
@@ -163,7 +164,8 @@ TEST_F(DatabaseLoadingTest, BinaryFormatsSkipTheOptimizerTextFormatsFlatten)
         EXPECT_TRUE(log.contains(LEVEL_INFO, "Loaded " + db.files[0]));
         osg::Node* loaded = overlayChildren().back();
         EXPECT_EQ(find<osg::MatrixTransform>(loaded, "lift") != nullptr, c.transformKept);
-        EXPECT_NE(loaded->getStateSet() ? loaded->getStateSet()->getAttribute(osg::StateAttribute::PROGRAM) : nullptr,
+        EXPECT_NE(loaded->getStateSet() ? loaded->getStateSet()->getAttribute(osg::StateAttribute::PROGRAM)
+                                        : nullptr,
                   nullptr)
             << "shaders are generated for every format";
     }
@@ -175,8 +177,10 @@ TEST_F(DatabaseLoadingTest, OnlyLowerCaseUtmProjectsAndTheOptionsKeepFifteenDigi
     {
         std::string system;
         dt::TerrainProjection::Enum projection;
-    } cases[] = {{"utm", dt::TerrainProjection::UTM}, {"UTM", dt::TerrainProjection::FLAT},
-                 {"gdc", dt::TerrainProjection::FLAT}, {"", dt::TerrainProjection::FLAT}};
+    } cases[] = {{"utm", dt::TerrainProjection::UTM},
+                 {"UTM", dt::TerrainProjection::FLAT},
+                 {"gdc", dt::TerrainProjection::FLAT},
+                 {"", dt::TerrainProjection::FLAT}};
     for (const auto& c : cases)
     {
         TerrainDatabase db = database("projected", {writeModel("p.osgb")});

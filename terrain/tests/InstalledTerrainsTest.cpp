@@ -66,9 +66,12 @@ TEST_F(InstalledTerrainsTest, FinderAnswersAsTheRegistryWould)
     EXPECT_EQ(names, (std::vector<std::string>{"plain", "number", "cut"}));
     EXPECT_EQ(finder.getTerrainLocation(1, "plain"), "/opt/plain");
     EXPECT_EQ(finder.getTerrainLocation(1, "cut"), "/cut");
-    EXPECT_EQ(message([&] { finder.getTerrainLocation(1, "number"); }), "Incorrect registry value type for number");
-    EXPECT_EQ(message([&] { finder.getTerrainLocation(1, "absent"); }), "Could not read registry value for absent");
-    EXPECT_EQ(message([&] { finder.getTerrainLocation(2, "plain"); }), "Could not open terrain version registry key.");
+    EXPECT_EQ(message([&] { finder.getTerrainLocation(1, "number"); }),
+              "Incorrect registry value type for number");
+    EXPECT_EQ(message([&] { finder.getTerrainLocation(1, "absent"); }),
+              "Could not read registry value for absent");
+    EXPECT_EQ(message([&] { finder.getTerrainLocation(2, "plain"); }),
+              "Could not open terrain version registry key.");
     names.clear();
     finder.discoverTerrains(2, names);
     EXPECT_TRUE(names.empty());
@@ -80,7 +83,8 @@ TEST_F(InstalledTerrainsTest, NoRegistryFileMeansNoTerrainsAndNoMessage)
     std::vector<std::string> names;
     finder.discoverTerrains(1, names);
     EXPECT_TRUE(names.empty());
-    EXPECT_EQ(message([&] { finder.getTerrainLocation(1, "x"); }), "Could not open terrain version registry key.");
+    EXPECT_EQ(message([&] { finder.getTerrainLocation(1, "x"); }),
+              "Could not open terrain version registry key.");
     EXPECT_TRUE(log.all().empty());
     scratch.write("terrains.reg", "not a registry\n");
     finder.discoverTerrains(1, names);
@@ -91,14 +95,15 @@ TEST_F(InstalledTerrainsTest, NoRegistryFileMeansNoTerrainsAndNoMessage)
 TEST_F(InstalledTerrainsTest, LoaderReadsEveryField)
 {
     const std::string folder = scratch / "full";
-    scratch.write("full/terrainConfig.xml",
-                  "<terrain name=\"full\" mergeGeometries=\"true\" unspatializeRadius=\"5\">" +
-                      std::string("<origin useOpenFlightOrigin=\"false\" system=\"utm\" lat=\"35.25\" "
-                                  "long=\"-117.5\" elev=\"700\"/><camera zFar=\"8000\"/><start center=\"true\" "
-                                  "startHeading=\"45.5\" lat=\"1\" long=\"2\"/><files lodScale=\"2\"><file>a.ive</file>"
-                                  "<other/><extraPath>textures</extraPath><file> /abs/b.osgb </file></files>"
-                                  "<databasePager targetMaximumNumberOfPageLOD=\"250\"/><soilProfile name=\"sand\"/>"
-                                  "</terrain>"));
+    scratch.write(
+        "full/terrainConfig.xml",
+        "<terrain name=\"full\" mergeGeometries=\"true\" unspatializeRadius=\"5\">" +
+            std::string("<origin useOpenFlightOrigin=\"false\" system=\"utm\" lat=\"35.25\" "
+                        "long=\"-117.5\" elev=\"700\"/><camera zFar=\"8000\"/><start center=\"true\" "
+                        "startHeading=\"45.5\" lat=\"1\" long=\"2\"/><files lodScale=\"2\"><file>a.ive</file>"
+                        "<other/><extraPath>textures</extraPath><file> /abs/b.osgb </file></files>"
+                        "<databasePager targetMaximumNumberOfPageLOD=\"250\"/><soilProfile name=\"sand\"/>"
+                        "</terrain>"));
     const TerrainDatabase db = loader.loadTerrain(folder);
     EXPECT_EQ(db.name, "full");
     EXPECT_TRUE(db.mergeGeometries);
@@ -137,7 +142,8 @@ TEST_F(InstalledTerrainsTest, LoaderRefusalsSayWhichFile)
               "Could not open the terrain configuration file: " + missing + "/terrainConfig.xml");
     scratch.write("broken/terrainConfig.xml", "<terrain name=\"b\">");
     EXPECT_EQ(message([&] { loader.loadTerrain(scratch / "broken"); }),
-              "Could not parse the terrain configuration file: " + (scratch / "broken") + "/terrainConfig.xml");
+              "Could not parse the terrain configuration file: " + (scratch / "broken") +
+                  "/terrainConfig.xml");
 }
 
 TEST_F(InstalledTerrainsTest, OneBrokenTerrainOfThreeIsSkippedAndADuplicateIgnored)
@@ -153,9 +159,10 @@ TEST_F(InstalledTerrainsTest, OneBrokenTerrainOfThreeIsSkippedAndADuplicateIgnor
     LogCapture log({"terrain"});
     terrain->loadTerrains();
     EXPECT_EQ(log.messages("terrain", LEVEL_WARN),
-              (std::vector<std::string>{"Problem loading terrain: Could not open the terrain configuration file: " +
-                                            (scratch / "nowhere") + "/terrainConfig.xml",
-                                        "Attempt to add known database. hills already known. Ignoring new entry."}));
+              (std::vector<std::string>{
+                  "Problem loading terrain: Could not open the terrain configuration file: " +
+                      (scratch / "nowhere") + "/terrainConfig.xml",
+                  "Attempt to add known database. hills already known. Ignoring new entry."}));
     EXPECT_EQ(terrain->getTerrainNameToTerrainDatabaseMap().count("valley"), 1u);
     EXPECT_EQ(terrain->getTerrainNameToTerrainDatabaseMap().count("plains"), 1u);
     EXPECT_EQ(terrain->getTerrainNameToTerrainDatabaseMap().count("broken"), 0u);

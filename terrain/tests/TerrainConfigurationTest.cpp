@@ -68,15 +68,19 @@ TEST_F(TerrainConfigurationTest, AttributesReadAsTheirTypes)
         {"<terrain><grid numPagesPerAttributeImage=\"99\"/></terrain>",
          [](TerrainManager&, OsgSoilAttributeMapManager& s) { EXPECT_EQ(s.getSqrtNumPagesPerImage(), 9u); }},
         {"<terrain bubbleUpTransform=\"True\" mipMaps=\"1\" anisotropicFiltering=\"true\"/>",
-         [](TerrainManager& t, OsgSoilAttributeMapManager&) {
+         [](TerrainManager& t, OsgSoilAttributeMapManager&)
+         {
              EXPECT_FALSE(t.getDoBubbleUpTransform());
              EXPECT_FALSE(t.getMipMaps());
              EXPECT_TRUE(t.getAnisotropicFiltering());
          }},
-        {"<terrain startTerrain=\"valley\" debug=\"true\" requestNearbyTiles=\"false\" bubbleUpTransform=\"true\" "
-         "bubbleUpTransformDistanceThreshold=\"250.5\"><grid prefetchedDynamicTerrainPageCacheCapacity=\"9\"/>"
+        {"<terrain startTerrain=\"valley\" debug=\"true\" requestNearbyTiles=\"false\" "
+         "bubbleUpTransform=\"true\" "
+         "bubbleUpTransformDistanceThreshold=\"250.5\"><grid "
+         "prefetchedDynamicTerrainPageCacheCapacity=\"9\"/>"
          "</terrain>",
-         [](TerrainManager& t, OsgSoilAttributeMapManager& s) {
+         [](TerrainManager& t, OsgSoilAttributeMapManager& s)
+         {
              EXPECT_EQ(t.getCurrentTerrainName(), "valley");
              EXPECT_TRUE(t.getHeightMapManager()->getDebugHeights());
              EXPECT_FALSE(t.getRequestNearbyTiles());
@@ -86,9 +90,8 @@ TEST_F(TerrainConfigurationTest, AttributesReadAsTheirTypes)
              EXPECT_EQ(s.getPrefetchedSoilAttributeMapCache().getCapacity(), 9u);
          }},
         {"<terrain><grid prefetchedDynamicTerrainPageCacheCapacity=\"many\"/></terrain>",
-         [](TerrainManager& t, OsgSoilAttributeMapManager&) {
-             EXPECT_EQ(t.getPrefetchedHeightMapCache().getCapacity(), 4u);
-         }},
+         [](TerrainManager& t, OsgSoilAttributeMapManager&)
+         { EXPECT_EQ(t.getPrefetchedHeightMapCache().getCapacity(), 4u); }},
         {"<terrain><dust enabled=\"true\" timeout=\"0.25\"/></terrain>",
          [](TerrainManager& t, OsgSoilAttributeMapManager&) { EXPECT_TRUE(t.isDustEnabled()); }},
     };
@@ -112,7 +115,8 @@ TEST_F(TerrainConfigurationTest, ClumpSettingsKeepTheirValueWhenAbsent)
 {
     TerrainDynamicsSettings& settings = terrain->getHeightMapManager()->getTerrainDynamicsSettings();
     settings.setClumpRadius(0.3f);
-    read("<terrain><terrainDynamics enabled=\"true\" clumpFriction=\"0.7\" clumpShrinkFactor=\"x\"/></terrain>");
+    read("<terrain><terrainDynamics enabled=\"true\" clumpFriction=\"0.7\" "
+         "clumpShrinkFactor=\"x\"/></terrain>");
     EXPECT_TRUE(settings.isEnabled());
     EXPECT_FLOAT_EQ(settings.getClumpFriction(), 0.7f);
     EXPECT_FLOAT_EQ(settings.getClumpRadius(), 0.3f);
@@ -125,37 +129,47 @@ TEST_F(TerrainConfigurationTest, PourValuesApplyOnlyWithSoilAttributes)
     EXPECT_FLOAT_EQ(soil()->getPourClayPercentage(), 1.0f);
     EXPECT_FLOAT_EQ(soil()->getPourSandPercentage(), 0.0f);
     bool uniform = true;
-    terrain->getHeightMapManager()->getHeightMapGroup()->getStateSet()->getUniform("SoilAttributesEnabled")->get(uniform);
+    terrain->getHeightMapManager()
+        ->getHeightMapGroup()
+        ->getStateSet()
+        ->getUniform("SoilAttributesEnabled")
+        ->get(uniform);
     EXPECT_FALSE(uniform);
 
     read("<terrain><soilAttribution enabled=\"true\" pourClayPercentage=\"0.2\" pourSiltPercentage=\"0.3\" "
          "pourSandPercentage=\"0.5\"/></terrain>");
     EXPECT_FLOAT_EQ(soil()->getPourClayPercentage(), 0.2f);
     EXPECT_FLOAT_EQ(soil()->getPourSandPercentage(), 0.5f);
-    terrain->getHeightMapManager()->getHeightMapGroup()->getStateSet()->getUniform("SoilAttributesEnabled")->get(uniform);
+    terrain->getHeightMapManager()
+        ->getHeightMapGroup()
+        ->getStateSet()
+        ->getUniform("SoilAttributesEnabled")
+        ->get(uniform);
     EXPECT_TRUE(uniform);
     read("<terrain><soilAttribution enabled=\"false\"/></terrain>");
 }
 
 TEST_F(TerrainConfigurationTest, EntriesReadOnlyTheirOwnSubElements)
 {
-    read("<terrain startTerrain=\"second\">"
-         // Two files; a start at the centre ignores lat and long but keeps the heading.
-         "<terrainEntry name=\"first\" mergeGeometries=\"true\" unspatializeRadius=\"12.5\">"
-         "  <origin system=\"utm\" lat=\"35.5\" long=\"-120.25\" elev=\"12\" useOpenFlightOrigin=\"true\"/>"
-         "  <camera zFar=\"9000\"/><start center=\"true\" lat=\"1\" long=\"2\" startHeading=\"90\"/>"
-         "  <files path=\"/t/first\" lodScale=\"1.5\"><file>a.flt</file><file>/abs/b.flt</file>"
-         "    <extraPath>tex</extraPath></files>"
-         "  <databasePager targetMaximumNumberOfPageLOD=\"300\"/><soilProfile name=\"clay\"/></terrainEntry>"
-         // No origin, camera, start, pager or profile; two files again.
-         "<terrainEntry name=\"second\"><files path=\"/t/second\"><file>c.flt</file><file>d.flt</file></files>"
-         "</terrainEntry>"
-         // Files without a path and an empty file element: nothing read, nothing shifted.
-         "<terrainEntry name=\"third\"><files><file>lost.flt</file><file/></files></terrainEntry>"
-         "<terrainEntry name=\"fourth\"><start lat=\"3\" long=\"4\"/><files path=\"/t/fourth\"><file>e.flt</file>"
-         "<extraPath>/abs/extra</extraPath></files></terrainEntry>"
-         "<terrainEntry name=\"first\"><files path=\"/dup\"><file>x.flt</file></files></terrainEntry>"
-         "</terrain>");
+    read(
+        "<terrain startTerrain=\"second\">"
+        // Two files; a start at the centre ignores lat and long but keeps the heading.
+        "<terrainEntry name=\"first\" mergeGeometries=\"true\" unspatializeRadius=\"12.5\">"
+        "  <origin system=\"utm\" lat=\"35.5\" long=\"-120.25\" elev=\"12\" useOpenFlightOrigin=\"true\"/>"
+        "  <camera zFar=\"9000\"/><start center=\"true\" lat=\"1\" long=\"2\" startHeading=\"90\"/>"
+        "  <files path=\"/t/first\" lodScale=\"1.5\"><file>a.flt</file><file>/abs/b.flt</file>"
+        "    <extraPath>tex</extraPath></files>"
+        "  <databasePager targetMaximumNumberOfPageLOD=\"300\"/><soilProfile name=\"clay\"/></terrainEntry>"
+        // No origin, camera, start, pager or profile; two files again.
+        "<terrainEntry name=\"second\"><files path=\"/t/second\"><file>c.flt</file><file>d.flt</file></files>"
+        "</terrainEntry>"
+        // Files without a path and an empty file element: nothing read, nothing shifted.
+        "<terrainEntry name=\"third\"><files><file>lost.flt</file><file/></files></terrainEntry>"
+        "<terrainEntry name=\"fourth\"><start lat=\"3\" long=\"4\"/><files "
+        "path=\"/t/fourth\"><file>e.flt</file>"
+        "<extraPath>/abs/extra</extraPath></files></terrainEntry>"
+        "<terrainEntry name=\"first\"><files path=\"/dup\"><file>x.flt</file></files></terrainEntry>"
+        "</terrain>");
     EXPECT_EQ(terrain->getCurrentTerrainName(), "second");
 
     const TerrainDatabase first = terrain->getTerrainDatabase("first");
