@@ -11,6 +11,7 @@
 
 #include <lua.hpp>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace quorvis
@@ -24,6 +25,9 @@ bool VeskPlugin::paused = false;
 
 namespace
 {
+
+// The live plug-in object, for the exit handler.
+VeskPlugin* livePlugin = nullptr;
 
 void setDither(bool on)
 {
@@ -55,11 +59,22 @@ VeskPlugin::VeskPlugin()
     // before the core and the logging it uses.
     if (QCoreApplication* qt = QCoreApplication::instance())
         connect(qt, &QObject::destroyed, this, [this] { stopServer(); });
+    // A process that ends through exit() without either (a lost X connection) must not leave the thread
+    // logging into torn-down statics.
+    static const bool exitHandlerSet = std::atexit(
+                                           []
+                                           {
+                                               if (livePlugin)
+                                                   livePlugin->stopServer();
+                                           }) == 0;
+    (void)exitHandlerSet;
+    livePlugin = this;
     std::cout << "VESK PLUGIN INITIALIZED" << std::endl;
 }
 
 VeskPlugin::~VeskPlugin()
 {
+    livePlugin = nullptr;
     stopServer();
 }
 
