@@ -68,9 +68,15 @@ function(quorvis_add_library name)
   add_library(quorvis::${short} ALIAS ${name})
 endfunction()
 
-# quorvis_add_plugin(<name> SOURCES ... PUBLIC ... PRIVATE ...): a Qt plug-in in the plug-in folder.
+# quorvis_add_plugin(<name> [LINKABLE] SOURCES ... PUBLIC ... PRIVATE ...): a Qt plug-in in the plug-in
+# folder. LINKABLE builds it as a shared library that tests may link as well as load.
 function(quorvis_add_plugin name)
-  quorvis_add_library(${name} MODULE OUTPUT_DIR "${QUORVIS_PLUGIN_DIR}" ${ARGN})
+  cmake_parse_arguments(ARG "LINKABLE" "" "" ${ARGN})
+  if(ARG_LINKABLE)
+    quorvis_add_library(${name} OUTPUT_DIR "${QUORVIS_PLUGIN_DIR}" ${ARG_UNPARSED_ARGUMENTS})
+  else()
+    quorvis_add_library(${name} MODULE OUTPUT_DIR "${QUORVIS_PLUGIN_DIR}" ${ARG_UNPARSED_ARGUMENTS})
+  endif()
 endfunction()
 
 # Environment every test runs in: sanitizer options, headless sound, the repo and output folders.

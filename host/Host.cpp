@@ -1,4 +1,5 @@
 #include "host/Host.h"
+#include "agent/AgentNode.h"
 #include "agent/Input.h"
 #include "dis/DISInterface.h"
 #include "dynamics/DynamicsWorld.h"
@@ -27,6 +28,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <system_error>
@@ -218,6 +220,18 @@ int run(int argc, char* argv[])
             return fail("cannot read the vehicle controls file " + controls);
         }
         handler->postXMLParse();
+    }
+
+    if (!settings.startupAgents.empty())
+    {
+        const std::string agents = underRoot(root, settings.startupAgents);
+        std::ifstream in(agents);
+        if (!in)
+        {
+            shutDown(qt);
+            return fail("cannot read the start-up agent file " + agents);
+        }
+        core->getAgentNode()->modifyWithXml(in);
     }
 
     QUORVIS_LOG(hostLog, LEVEL_INFO, "Running in " << root);

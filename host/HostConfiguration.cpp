@@ -16,6 +16,7 @@ void HostXMLHandler::setData()
     getValue(path, "logProperties", settings.logProperties, 0);
     getValue(path, "logFile", settings.logFile, 0);
     getValue(path, "vehicleControls", settings.vehicleControls, 0);
+    getValue(path, "startupAgents", settings.startupAgents, 0);
     const std::string pluginPath = path + "/plugin";
     for (int i = 0; i < getTagCount(pluginPath); ++i)
     {

@@ -11,7 +11,8 @@ namespace quorvis
 namespace host
 {
 
-// <host logProperties="log.properties" logFile="quorvis.log" vehicleControls="controls.xml">
+// <host logProperties="log.properties" logFile="quorvis.log" vehicleControls="controls.xml"
+//       startupAgents="startup_agents.xml">
 //   <plugin file="libquorvis_dynamics_scene_plugin.so"/> ...
 // </host>
 // Paths relative to the root; plug-in files relative to the plug-in folder beside the program.
@@ -20,6 +21,8 @@ struct HostSettings
     std::string logProperties;
     std::string logFile;
     std::string vehicleControls;
+    // Agent XML applied to the root agent once the plug-ins are loaded (it attaches the physics stepping).
+    std::string startupAgents;
     std::vector<std::string> plugins;
 };
 

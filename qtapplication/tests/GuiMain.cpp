@@ -75,7 +75,7 @@ void writeRoot(const std::string& root)
 
 QAbstractButton* ScriptedDialogs::ask(QMessageBox& box)
 {
-    shown.push_back({box.windowTitle(), box.text()});
+    shown.push_back({box.windowTitle(), box.text(), QString()});
     const QString answer = nextAnswer(*this, box.windowTitle());
     for (QAbstractButton* button : box.buttons())
         if (QString(button->text()).remove('&') == answer)

@@ -86,7 +86,9 @@ try:
         sys.exit("the HUD is shown before u")
 
     xdotool("key", "--window", window, "u")
-    hud = grab(window, "hud")
+    # A loaded machine may take a few frames longer to show it.
+    hud = wait_for(lambda: (lambda image: image if white_rows(image, 8, 200) else None)(grab(window, "hud")),
+                   10, "the HUD")
     rows = white_rows(hud, 8, 200)
     for i in range(6):
         baseline = 19 + 15 * i
@@ -96,7 +98,8 @@ try:
         sys.exit("HUD text below the sixth line")
 
     xdotool("key", "--window", window, "h")
-    help_image = grab(window, "help")
+    help_image = wait_for(lambda: (lambda image: image if first_white_column(image) else None)(grab(window, "help")),
+                          10, "the key help")
     column = first_white_column(help_image)
     if column is None or not 1024 - 240 <= column <= 1024 - 240 + 8:
         sys.exit(f"help starts at x = {column}, not 784")
