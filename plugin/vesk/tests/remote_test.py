@@ -2,6 +2,7 @@
 """The remote control from outside: the host's real window with the plug-in, driven over XML-RPC on loopback
 and read back with PIL. Usage: remote_test.py HOST ROOT PLUGIN OUTPUT_DIR"""
 import os
+import re
 import socket
 import subprocess
 import sys
@@ -144,7 +145,12 @@ def post(body, length=None):
 port = free_port()
 with open(os.path.join(root, "config.xml")) as f:
     config = f.read()
-config = config.replace("<host/>", f'<host><plugin file="{plugin}"/></host>\n  <vesk listen="127.0.0.1:{port}"/>')
+# The root's own configuration with the plug-in added to the host's list and the server on a free port.
+config = re.sub(r"<host([^>]*?)\s*/>", r"<host\1></host>", config, count=1)
+config, added = re.subn(r"(<host[^>]*>)", rf'\1<plugin file="{plugin}"/>', config, count=1)
+if not added:
+    sys.exit("the root's configuration has no host section")
+config = config.replace("</config>", f'  <vesk listen="127.0.0.1:{port}"/>\n</config>')
 config_file = os.path.join(out, "remote_config.xml")
 with open(config_file, "w") as f:
     f.write(config)
