@@ -61,13 +61,8 @@ VeskPlugin::VeskPlugin()
         connect(qt, &QObject::destroyed, this, [this] { stopServer(); });
     // A process that ends through exit() without either (a lost X connection) must not leave the thread
     // logging into torn-down statics.
-    static const bool exitHandlerSet = std::atexit(
-                                           []
-                                           {
-                                               if (livePlugin)
-                                                   livePlugin->stopServer();
-                                           }) == 0;
-    (void)exitHandlerSet;
+    static const int exitHandler = std::atexit(stopAtExit);
+    (void)exitHandler;
     livePlugin = this;
     std::cout << "VESK PLUGIN INITIALIZED" << std::endl;
 }
@@ -76,6 +71,12 @@ VeskPlugin::~VeskPlugin()
 {
     livePlugin = nullptr;
     stopServer();
+}
+
+void VeskPlugin::stopAtExit()
+{
+    if (livePlugin)
+        livePlugin->stopServer();
 }
 
 void VeskPlugin::stopServer()

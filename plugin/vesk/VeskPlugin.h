@@ -50,8 +50,9 @@ protected:
 
 private:
     void carryOut(const VeskCommand& command);
-    // Ends the server; runs once, at destruction or when the application object goes.
+    // Ends the server; runs once, at destruction, when the application object goes or at exit.
     void stopServer();
+    static void stopAtExit();
 
     VeskCommandQueue commands;
     std::unique_ptr<VeskXmlRpcServerThread> serverThread;
