@@ -93,6 +93,14 @@ set(QUORVIS_TEST_ENV
 # Runs a command on an X server of its own.
 set(QUORVIS_XVFB_RUNNER "${CMAKE_SOURCE_DIR}/cmake/run-with-xvfb.sh")
 
+# In sanitized trees, the runtime followed by ":", for LD_PRELOAD lists of programs a test starts.
+set(QUORVIS_SANITIZER_PRELOAD "")
+if(QUORVIS_SANITIZE)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+    OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  set(QUORVIS_SANITIZER_PRELOAD "${asan_runtime}:")
+endif()
+
 function(_quorvis_test_properties name timeout labels env)
   _quorvis_top_folder(label)
   if(NOT timeout)

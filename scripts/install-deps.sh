@@ -14,7 +14,7 @@ packages=(
   libopenscenegraph-dev openscenegraph
   qtbase5-dev libqt5opengl5-dev
   libbullet-dev libexpat1-dev liblog4cpp5-dev libsigc++-2.0-dev
-  libplib-dev libxmlrpcpp-dev liblua5.2-dev
+  libplib-dev libxmlrpcpp-dev liblua5.2-dev swig lua5.2
   libopenal-dev libalut-dev libsdl2-dev
   # reference tools for tests
   tshark geographiclib-tools libgeographiclib-dev proj-bin glslang-tools

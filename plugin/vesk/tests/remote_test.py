@@ -1,0 +1,278 @@
+#!/usr/bin/python3
+"""The remote control from outside: the host's real window with the plug-in, driven over XML-RPC on loopback
+and read back with PIL. Usage: remote_test.py HOST ROOT PLUGIN OUTPUT_DIR"""
+import os
+import re
+import socket
+import subprocess
+import sys
+import threading
+import time
+import xmlrpc.client
+
+from PIL import Image
+
+host, root, plugin, out = sys.argv[1:5]
+os.makedirs(out, exist_ok=True)
+FIVE = {"load", "pause", "resume", "stop", "displayMessage"}
+DITHER = (160, 160, 164)  # Qt's gray, the pause pattern's pen
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]
+
+
+def wait_for(predicate, seconds, what):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        value = predicate()
+        if value:
+            return value
+        time.sleep(0.1)
+    sys.exit("timed out waiting for " + what)
+
+
+def window_of(pid):
+    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
+                           capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
+
+
+def grab(window, name):
+    path = os.path.join(out, name + ".png")
+    subprocess.run(["import", "-window", window, path], check=True)
+    return Image.open(path).convert("RGB")
+
+
+def grab_until(window, name, predicate, what, seconds=20):
+    """Grabs the window until the image satisfies the predicate (frames under the sanitizers are slow)."""
+    deadline = time.time() + seconds
+    while True:
+        image = grab(window, name)
+        if predicate(image):
+            return image
+        if time.time() > deadline:
+            sys.exit(f"{what} (see {name}.png)")
+        time.sleep(0.3)
+
+
+def dither_share(image):
+    """Share of the pause pen's pixels in the view's upper band (clear of the centred text)."""
+    pixels = image.load()
+    box = [(x, y) for y in range(60, 200) for x in range(image.width)]
+    return sum(1 for p in box if pixels[p] == DITHER) / len(box)
+
+
+def text_box(image, is_text):
+    """Bounding box of the text pixels in the middle band of the view, or None."""
+    pixels = image.load()
+    xs, ys = [], []
+    for y in range(image.height // 3, 2 * image.height // 3):
+        for x in range(0, image.width):
+            if is_text(pixels[x, y]):
+                xs.append(x)
+                ys.append(y)
+    return (min(xs), min(ys), max(xs), max(ys)) if xs else None
+
+
+def white(p):
+    return min(p) > 200
+
+
+def yellow(p):
+    return p[0] > 200 and p[1] > 200 and p[2] < 80
+
+
+def scene_text(window):
+    """The scene as the shell writes it on F8 ("scene.osg" in the root), with the text manager's HUD."""
+    path = os.path.join(root, "scene.osg")
+    if os.path.exists(path):
+        os.remove(path)
+    xdotool("key", "--window", window, "F8")
+    wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 20, "the written scene")
+    time.sleep(0.3)
+    with open(path, errors="replace") as f:
+        text = f.read()
+    os.remove(path)
+    if "Text HUD Projection" not in text:
+        sys.exit("the text manager's HUD is not in the scene")
+    return text
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
+
+
+def listeners(port):
+    """Local addresses listening on the port, from /proc/net/tcp and tcp6."""
+    found = []
+    for table in ("/proc/net/tcp", "/proc/net/tcp6"):
+        with open(table) as f:
+            for line in f.readlines()[1:]:
+                local, state = line.split()[1], line.split()[3]
+                address, hex_port = local.split(":")
+                if state == "0A" and int(hex_port, 16) == port:
+                    found.append(address)
+    return found
+
+
+def raw_exchange(port, data, half_close=True):
+    """Sends raw bytes and reads until the server closes or 5 s pass; answers what came back."""
+    with socket.create_connection(("127.0.0.1", port), timeout=5) as s:
+        s.sendall(data)
+        if half_close:
+            s.shutdown(socket.SHUT_WR)
+        received = b""
+        try:
+            while True:
+                chunk = s.recv(65536)
+                if not chunk:
+                    break
+                received += chunk
+        except (socket.timeout, ConnectionResetError):
+            pass
+        return received
+
+
+def post(body, length=None):
+    length = len(body) if length is None else length
+    return (b"POST /RPC2 HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Type: text/xml\r\nContent-length: "
+            + str(length).encode() + b"\r\n\r\n" + body)
+
+
+port = free_port()
+with open(os.path.join(root, "config.xml")) as f:
+    config = f.read()
+# The root's own configuration with the plug-in added to the host's list and the server on a free port.
+config = re.sub(r"<host([^>]*?)\s*/>", r"<host\1></host>", config, count=1)
+config, added = re.subn(r"(<host[^>]*>)", rf'\1<plugin file="{plugin}"/>', config, count=1)
+if not added:
+    sys.exit("the root's configuration has no host section")
+config = config.replace("</config>", f'  <vesk listen="127.0.0.1:{port}"/>\n</config>')
+config_file = os.path.join(out, "remote_config.xml")
+with open(config_file, "w") as f:
+    f.write(config)
+
+environment = dict(os.environ)
+if os.environ.get("QUORVIS_HOST_PRELOAD"):
+    environment["LD_PRELOAD"] = os.environ["QUORVIS_HOST_PRELOAD"]
+process = subprocess.Popen([host, "--config", config_file], cwd=root, env=environment, stdout=subprocess.PIPE,
+                           stderr=subprocess.STDOUT, text=True)
+failed = True
+try:
+    window = wait_for(lambda: window_of(process.pid), 30, "the host's window")
+    xdotool("windowfocus", "--sync", window)  # no window manager: focus, not activate
+    proxy = xmlrpc.client.ServerProxy(f"http://127.0.0.1:{port}/RPC2")
+    methods = wait_for(lambda: proxy.system.listMethods(), 10, "the server")
+    if not FIVE <= set(methods):
+        sys.exit(f"listMethods lacks some of the five: {methods}")
+    if listeners(port) != ["0100007F"]:
+        sys.exit(f"port {port} is not bound to 127.0.0.1 alone: {listeners(port)}")
+
+    # Without joysticks the warning comes with the first frame: in the scene at once, on the view once the
+    # shell's view draws the scene's geometry (the dither and the HUD are the shell's own painting).
+    if "NO JOYSTICK DETECTED!" not in scene_text(window):
+        sys.exit("no joystick warning in the scene")
+    start = grab_until(window, "start", lambda image: True, "")
+    view_draws_scene = text_box(start, yellow) is not None
+    if not view_draws_scene:
+        print("NOTE: the view draws no scene geometry yet; on-screen text is checked in the written scene only")
+    if dither_share(start) > 0.02:
+        sys.exit("the view is dithered before any pause")
+    for _ in range(2):
+        if proxy.pause() != "success":
+            sys.exit("pause did not answer success")
+    grab_until(window, "paused", lambda image: dither_share(image) > 0.1, "no dither while paused")
+    if proxy.resume() != "success":
+        sys.exit("resume did not answer success")
+    grab_until(window, "resumed", lambda image: dither_share(image) < 0.02, "the dither stays after resume")
+    proxy.pause()
+    grab_until(window, "paused_again", lambda image: dither_share(image) > 0.1, "no dither after a new pause")
+    if proxy.load() != "success":
+        sys.exit("load did not answer success")
+    grab_until(window, "loaded", lambda image: dither_share(image) < 0.02, "load does not resume")
+
+    if proxy.displayMessage("HELLO") != "success":
+        sys.exit("displayMessage did not answer success")
+    wait_for(lambda: '"HELLO"' in scene_text(window), 20, "HELLO in the scene")
+    if view_draws_scene:
+        hello = grab_until(window, "hello", lambda image: text_box(image, white) and not text_box(image, yellow),
+                           "HELLO does not replace the warning")
+        box = text_box(hello, white)
+        centre = ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
+        if abs(centre[0] - 512) > 12 or abs(centre[1] - 384) > 12 or box[2] - box[0] > 200:
+            sys.exit(f"HELLO is not centred: box {box}")
+
+    try:
+        proxy.displayMessage(42)
+        sys.exit("a number as text did not answer a fault")
+    except xmlrpc.client.Fault as fault:
+        print("number as text: fault", fault.faultCode, repr(fault.faultString))
+    # No parameter: no result is set, the library sends <value></value>, which reads as "".
+    empty = proxy.displayMessage()
+    print("displayMessage without parameter answers", repr(empty))
+    if empty != "":
+        sys.exit(f"expected the empty string for a missing result, got {empty!r}")
+
+    # Bad input: each gets an error answer or is closed; the server and the frames go on.
+    for name, data in [
+            ("malformed body", post(b"<methodCall><methodName>pause</methodName><params><param><value><i4>")),
+            ("not XML", post(b"\x00\xff" * 100)),
+            ("truncated body", post(b"<methodCall><methodName>pause</methodName>", length=4000)),
+            ("no header end", b"POST /RPC2 HTTP/1.0\r\nContent-length: 10\r\n"),
+            ("bad length", post(b"", length=-5)),
+            ("no length", b"POST /RPC2 HTTP/1.0\r\n\r\n<methodCall/>")]:
+        answer = raw_exchange(port, data)
+        print(f"{name}: {answer[:60]!r}")
+        if answer and b"fault" not in answer.lower() and b"HTTP/1." not in answer:
+            sys.exit(f"{name}: neither an error answer nor a close: {answer[:200]!r}")
+    try:
+        proxy.noSuchMethod()
+        sys.exit("an unknown method did not answer a fault")
+    except xmlrpc.client.Fault as fault:
+        print("unknown method:", repr(fault.faultString))
+
+    big = "x" * (1 << 20)
+    print("1 MB text answers", repr(xmlrpc.client.ServerProxy(f"http://127.0.0.1:{port}/RPC2").displayMessage(big)))
+
+    results = []
+
+    def client():
+        try:
+            results.append(xmlrpc.client.ServerProxy(f"http://127.0.0.1:{port}/RPC2").system.listMethods())
+        except (OSError, xmlrpc.client.Error) as error:
+            results.append(error)
+
+    clients = [threading.Thread(target=client) for _ in range(50)]
+    socket.setdefaulttimeout(20)
+    for c in clients:
+        c.start()
+    for c in clients:
+        c.join(30)
+    socket.setdefaulttimeout(None)
+    answered = sum(1 for r in results if isinstance(r, list))
+    print(f"50 clients at once: {answered} answered, {len(results) - answered} errors")
+    if len(results) != 50:
+        sys.exit("some clients hung")
+
+    if not FIVE <= set(proxy.system.listMethods()):
+        sys.exit("the server stopped answering after the bad input")
+    # The frames go on: the next text replaces the 1 MB one.
+    proxy.displayMessage("AFTER")
+    wait_for(lambda: '"AFTER"' in scene_text(window), 30, "the next text in the scene")
+
+    if proxy.stop() != "success":
+        sys.exit("stop did not answer success")
+    status = process.wait(timeout=20)
+    if status != 0:
+        sys.exit(f"the host ended with status {status}")
+    failed = False
+finally:
+    if process.poll() is None:
+        process.kill()
+    output = process.communicate()[0]
+    if failed:
+        print(output[-4000:])
+print("remote test passed; images in", out)
