@@ -59,6 +59,10 @@ TEST_F(ExcavatorTest, TheAgentFileNamesEveryComponentAfterItsJoint)
     }
     for (const char* body : {"hull", "cab", "arm1", "arm2", "bucket"})
         EXPECT_NE(bodyOf(vehicle->getChild(body)), nullptr) << body;
+    agent::Component* heightFields = vehicle->getComponent("hullHeightFields");
+    ASSERT_NE(heightFields, nullptr);
+    EXPECT_STREQ(heightFields->getClassName(), "EnsureHeightFieldAtLocation");
+    EXPECT_EQ(heightFields->getAsString("hullName"), "hull");
 }
 
 // "arm1Joint" at 0.5 for 2 s: the target grows at 0.5 rad/s (factor 1) and the boom follows it within three

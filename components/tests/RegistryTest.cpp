@@ -68,6 +68,7 @@ TEST(ComponentsLibrary, RegistersEveryClassWithItsDefaults)
           {"baseCannonAngularDamping", "1"},
           {"cannonTargetAngular", "0.5"},
           {"fireForce", "4"}}},
+        {"EnsureHeightFieldAtLocation", {{"hullName", ""}}},
         {"XmlReloader", {{"modelDirectory", ""}}},
         {"CameraComponent",
          {{"xOffset", "0"},
