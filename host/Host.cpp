@@ -3,6 +3,7 @@
 #include "agent/Input.h"
 #include "dis/DISInterface.h"
 #include "dynamics/DynamicsWorld.h"
+#include "host/DecalRuns.h"
 #include "host/HostConfiguration.h"
 #include "host/HostOptions.h"
 #include "logging/Logger.h"
@@ -13,7 +14,9 @@
 #include "qtapplication/QtApplication.h"
 #include "sound/SoundManager.h"
 #include "terrain/ClumpPool.h"
+#include "terrain/DigUpdateCallback.h"
 #include "terrain/OsgHeightMapManager.h"
+#include "terrain/PickHandler.h"
 #include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
 #include "utils/PluginUtility.h"
@@ -121,6 +124,27 @@ void shutDown(std::unique_ptr<QCoreApplication>& qt)
     sound::SoundManager::kill();
 }
 
+// The core's dig update callback with the configured dig tool, and the pick handler on the 3D view with the
+// configured action. No vehicle: the demo's excavator digs through its own components.
+terrain::DigUpdateCallback* setUpDigging(application::Application& core, const HostSettings& settings)
+{
+    core.createDigUpdateCallback();
+    terrain::DigUpdateCallback* digging = core.getDigUpdateCallback();
+    const std::array<double, 3>& half = settings.digModifierHalfExtents;
+    digging->setDigTerrainModifier(
+        dt::TerrainModifier::makeBox(gmtl::Vec3d(0.0, 0.0, 0.0), half[0], half[1], half[2]));
+    int action = settings.digAction;
+    if (action < terrain::DigUpdateCallback::NONE || action > terrain::DigUpdateCallback::POUR)
+    {
+        QUORVIS_LOG(hostLog, LEVEL_WARN, "digAction " << action << " is not 0 to 3: 0 used");
+        action = terrain::DigUpdateCallback::NONE;
+    }
+    osg::ref_ptr<terrain::PickHandler> picking = new terrain::PickHandler(digging);
+    picking->enableAction(terrain::DigUpdateCallback::ACTION(action));
+    core.getViewer()->addEventHandler(picking.get());
+    return digging;
+}
+
 } // namespace
 
 int run(int argc, char* argv[])
@@ -184,6 +208,7 @@ int run(int argc, char* argv[])
     osg::Camera* camera = core->getViewer()->getCamera();
     camera->setClearMask(camera->getClearMask() | GL_STENCIL_BUFFER_BIT);
     terrain->addUpdateCallback(new SunColoursToTerrain(core->getSunSource()));
+    terrain::DigUpdateCallback* digging = setUpDigging(*core, settings);
     // Clumps are bodies of the world the start location made: all of them now, none while digging.
     if (dynamics::DynamicsWorld* world = terrain->getDynamicsWorld())
     {
@@ -234,11 +259,16 @@ int run(int argc, char* argv[])
         core->getAgentNode()->modifyWithXml(in);
     }
 
+    // Decals are written between frames while nothing digs.
+    auto decals = std::make_unique<DecalRuns>(*digging, std::max(0, dis->getHeightMapDecalWriteTimeout()));
+    core->addFrameUpdatePlugin(decals.get());
+
     QUORVIS_LOG(hostLog, LEVEL_INFO, "Running in " << root);
     if (shell)
     {
         if (!shell->initialize(argc, argv, windowWidth, windowHeight))
         {
+            decals.reset();
             shutDown(qt);
             return fail("the window has no usable OpenGL context (no display or no GLX)");
         }
@@ -253,6 +283,7 @@ int run(int argc, char* argv[])
             core->runHeadlessFrame();
     }
 
+    decals.reset();
     shutDown(qt);
     return 0;
 }

@@ -1,16 +1,15 @@
 // The terrain state file: the deformed pages of a scenario as a DIS recording, "terrain.log".
 #include "logging/Logger.h"
-#include "platform/dt/DynamicTerrainManager.h"
-#include "platform/dt/HeightMap.h"
 #include "platform/pdu/DIS_Logger_Playback.h"
 #include "platform/pdu/DIS_Logger_Record.h"
 #include "platform/pdu/KException.h"
 #include "platform/pdu/PDU_Factory.h"
 #include "platform/pdu/Scaled_Height_Map_PDU.h"
 #include "platform/pdu/Soil_Attribute_Map_PDU.h"
+#include "terrain/OsgHeightMap.h"
 #include "terrain/OsgHeightMapManager.h"
+#include "terrain/OsgSoilAttributeMap.h"
 #include "terrain/OsgSoilAttributeMapManager.h"
-#include "terrain/PageRecords.h"
 #include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
 
@@ -31,11 +30,6 @@ std::string stateFilePath(const std::string& scenarioName)
     return utility::CoreConfiguration::getScenarioPath() + scenarioName + "/terrain.log";
 }
 
-void record(KDIS::UTILS::DIS_Logger_Record& recorder, const KDIS::PDU::Header& pdu)
-{
-    recorder.Record(0, pdu.Encode());
-}
-
 } // namespace
 
 void TerrainManager::serialize(const std::string& scenarioName) const
@@ -47,17 +41,11 @@ void TerrainManager::serialize(const std::string& scenarioName) const
         const OsgSoilAttributeMapManager* soil = getSoilAttributeMapManager();
         if (soil->getAttributesEnabled())
             for (const auto& entry : soil->getSoilAttributeMaps())
-            {
-                KDIS::PDU::Soil_Attribute_Map_PDU pdu;
-                if (makeSoilPagePdu(*entry.second, pdu))
-                    record(recorder, pdu);
-            }
+                if (const auto* page = dynamic_cast<const OsgSoilAttributeMap*>(entry.second))
+                    page->serialize(recorder);
         for (const auto& entry : heightMapManager->getHeightMaps())
-        {
-            KDIS::PDU::Scaled_Height_Map_PDU pdu;
-            if (makeHeightPagePdu(*entry.second, pdu))
-                record(recorder, pdu);
-        }
+            if (const auto* page = dynamic_cast<const OsgHeightMap*>(entry.second))
+                page->serialize(recorder);
         recorder.Save();
     }
     catch (const KDIS::KException& error)
@@ -87,11 +75,11 @@ void TerrainManager::deserialize(const std::string& scenarioName)
             player.GetNextPDU(timeStamp, stream);
             const std::unique_ptr<KDIS::PDU::Header> pdu = factory.Decode(stream);
             if (const auto* heights = dynamic_cast<const KDIS::PDU::Scaled_Height_Map_PDU*>(pdu.get()))
-                applyHeightPagePdu(*heightMapManager, *heights);
+                heightMapManager->onHeightMapUpdate(*heights);
             else if (const auto* soilPage = dynamic_cast<const KDIS::PDU::Soil_Attribute_Map_PDU*>(pdu.get()))
             {
                 if (soil->getAttributesEnabled())
-                    applySoilPagePdu(*soil, *soilPage);
+                    soil->onSoilAttributeMapUpdate(*soilPage);
             }
         }
         if (!player.GetDamage().empty())

@@ -35,6 +35,8 @@ ViewPictures* ViewPictures::shared()
 ViewPictures::ViewPictures(int width, int height)
 {
     osg::ref_ptr<osg::GraphicsContext::Traits> traits = new osg::GraphicsContext::Traits;
+    // The test's own X server, not OSG's default ":0.0".
+    traits->readDISPLAY();
     traits->x = 0;
     traits->y = 0;
     traits->width = width;

@@ -8,9 +8,9 @@
 
 namespace
 {
-using distest::configure;
 using quorvis::dis::DISInterface;
 using quorvis::utility::CoreConfiguration;
+using testsupport::configure;
 
 class DisConfiguration : public distest::EndpointTest
 {

@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         recvPort = UdpPeer::freePort();
-        dis = distest::configureLoopback(UdpPeer::freePort(), recvPort);
+        dis = testsupport::configureLoopback(UdpPeer::freePort(), recvPort);
         ASSERT_TRUE(dis->isEnabled());
         ASSERT_NE(dis->getDISLogger(), nullptr);
     }
@@ -300,7 +300,7 @@ TEST_F(DisEndpoint, OpenDisStationsEntityStateLandsInOurQueue)
 
 TEST(DisEndpointOff, DoesNothingOnTheNetwork)
 {
-    auto* dis = distest::configure("<config><dis enabled=\"false\" subnet=\"127.0.0.1\"/></config>");
+    auto* dis = testsupport::configure("<config><dis enabled=\"false\" subnet=\"127.0.0.1\"/></config>");
     const auto start = steady_clock::now();
     dis->run(false);
     dis->run(true);
@@ -318,10 +318,10 @@ TEST(DisPlugins, ConfiguredPluginIsLoadedAndRegistered)
     const std::string plugin =
         std::string(std::getenv("QUORVIS_BIN_DIR")) + "/plugins/libquorvis_test_pdu_handler.so";
     const int recvPort = UdpPeer::freePort();
-    auto* dis = distest::configure("<config><dis enabled=\"true\" subnet=\"127.0.0.1\" send_port=\"" +
-                                   std::to_string(UdpPeer::freePort()) + "\" recv_port=\"" +
-                                   std::to_string(recvPort) + "\"><plugins><pduHandlerPlugin><fileName>" +
-                                   plugin + "</fileName></pduHandlerPlugin></plugins></dis></config>");
+    auto* dis = testsupport::configure("<config><dis enabled=\"true\" subnet=\"127.0.0.1\" send_port=\"" +
+                                       std::to_string(UdpPeer::freePort()) + "\" recv_port=\"" +
+                                       std::to_string(recvPort) + "\"><plugins><pduHandlerPlugin><fileName>" +
+                                       plugin + "</fileName></pduHandlerPlugin></plugins></dis></config>");
     UdpPeer peer;
     peer.sendTo(recvPort, entityState(9));
     peer.sendTo(recvPort, entityStateUpdate(8));

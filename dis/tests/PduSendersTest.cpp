@@ -32,8 +32,8 @@ class PduSenders : public distest::EndpointTest
 protected:
     void SetUp() override
     {
-        dis = distest::configureLoopback(station.port(), UdpPeer::freePort(),
-                                         "site_id=\"3\" app_id=\"7\" exercise_id=\"300\"");
+        dis = testsupport::configureLoopback(station.port(), UdpPeer::freePort(),
+                                             "site_id=\"3\" app_id=\"7\" exercise_id=\"300\"");
     }
 
     Datagram next()
@@ -302,8 +302,8 @@ TEST_F(PduSenders, SendingFromSeveralThreadsLosesNothing)
 TEST(PduSendersOff, NothingGoesOutWithDISOff)
 {
     UdpPeer station;
-    auto* dis = distest::configure("<config><dis enabled=\"false\" subnet=\"127.0.0.1\" send_port=\"" +
-                                   std::to_string(station.port()) + "\"/></config>");
+    auto* dis = testsupport::configure("<config><dis enabled=\"false\" subnet=\"127.0.0.1\" send_port=\"" +
+                                       std::to_string(station.port()) + "\"/></config>");
     Entity_State_PDU pdu;
     EXPECT_EQ(dis->sendPDU(pdu), 0);
     dis->sendEntityStatePDU();
@@ -320,7 +320,7 @@ TEST(PduSendersBusyPort, BindFailureIsReportedAndSendingGoesOn)
 {
     quorvis::logging::testing::LogCapture log({"dis"}, quorvis::logging::LEVEL_ERROR);
     UdpPeer station, occupant;
-    auto* dis = distest::configureLoopback(station.port(), occupant.port());
+    auto* dis = testsupport::configureLoopback(station.port(), occupant.port());
     EXPECT_TRUE(log.contains(quorvis::logging::LEVEL_ERROR, "Error connecting socket. Code:"));
     EXPECT_NE(dis->getDISLogger(), nullptr);
     dis->sendEntityStatePDU();
@@ -442,8 +442,8 @@ TEST_F(PduSenders, TsharkReadsTheRealWorldTimeAsTheClock)
 TEST_F(PduSenders, OpenDisReceivesOurEntityState)
 {
     const int nodePort = UdpPeer::freePort();
-    dis = distest::configureLoopback(nodePort, UdpPeer::freePort(),
-                                     "site_id=\"3\" app_id=\"7\" exercise_id=\"9\"");
+    dis = testsupport::configureLoopback(nodePort, UdpPeer::freePort(),
+                                         "site_id=\"3\" app_id=\"7\" exercise_id=\"9\"");
     const std::string script =
         std::string(std::getenv("QUORVIS_SOURCE_DIR")) + "/dis/tests/open_dis_udp_peer.js";
     FILE* node = popen(("node '" + script + "' receive " + std::to_string(nodePort) + " 5000").c_str(), "r");

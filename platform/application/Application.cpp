@@ -11,7 +11,10 @@
 #include "platform/application/MouseHandlerPlugin.h"
 #include "platform/timer/Timer.h"
 #include "sceneutils/ShaderGenerator.h"
+#include "sceneutils/SimpleGeometryGenerator.h"
 #include "sound/SoundManager.h"
+#include "terrain/DigUpdateCallback.h"
+#include "terrain/TerrainManager.h"
 
 #include <osg/PolygonMode>
 
@@ -107,6 +110,13 @@ Application::Application()
 
 Application::~Application()
 {
+    if (digUpdateCallback)
+    {
+        sceneRoot->removeUpdateCallback(digUpdateCallback.get());
+        osg::ref_ptr<osg::Node> drawing = digUpdateCallback->getModifierGeometry();
+        for (osg::Group* parent : drawing->getParents())
+            parent->removeChild(drawing.get());
+    }
     if (agent::AgentFactory::getRootAgent() == rootAgent.get())
         agent::AgentFactory::setRootAgent(nullptr);
     rootAgent.reset();
@@ -173,11 +183,27 @@ void Application::warpCamera(const osg::Vec3d& position)
     cameras->getNormalCamera()->warp(position);
 }
 
+osg::Vec3d Application::getStartPosition()
+{
+    const gmtl::Vec3d& start = terrain::TerrainManager::instance()->getStartLocation();
+    return osg::Vec3d(start[0], start[1], start[2]);
+}
+
 void Application::resetCamera()
 {
     cameras->selectCameraManipulator(0);
+    const osg::Vec3d eye = getStartPosition() + osg::Vec3d(0.0, 0.0, START_EYE_HEIGHT);
     const osg::Vec3d ahead(0.0, 1.0, -0.2);
-    cameras->getNormalCamera()->setTransformation(startPosition, startPosition + ahead, osg::Vec3d(0, 0, 1));
+    cameras->getNormalCamera()->setTransformation(eye, eye + ahead, osg::Vec3d(0, 0, 1));
+}
+
+void Application::createDigUpdateCallback()
+{
+    if (digUpdateCallback)
+        return;
+    digUpdateCallback =
+        new terrain::DigUpdateCallback(viewer.get(), terrain::TerrainManager::instance(), sceneRoot.get());
+    sceneRoot->addUpdateCallback(digUpdateCallback.get());
 }
 
 osg::Vec3d Application::getMouseTerrainPosition()

@@ -27,6 +27,10 @@ namespace agent
 class AgentNode;
 class AgentNodeEventHandler;
 } // namespace agent
+namespace terrain
+{
+class DigUpdateCallback;
+}
 
 namespace application
 {
@@ -70,15 +74,21 @@ public:
 
     // Cameras.
     StateLabelSwitchCameraManipulator* getCameraManipulator() { return cameras.get(); }
-    virtual osg::Vec3d getStartPosition() { return startPosition; }
-    // Where resetCamera puts the camera; the terrain sets it from its start location.
-    void setStartPosition(const osg::Vec3d& position) { startPosition = position; }
+    // The terrain's start location (terrain-local, on the ground).
+    virtual osg::Vec3d getStartPosition();
     // Moves the normal camera's eye there (terrain-local), keeping the view direction, and selects it.
     virtual void warpCamera(const osg::Vec3d& position);
-    // The normal camera back at the start position, looking north and slightly down.
+    // The normal camera back at its start view: START_EYE_HEIGHT over the start position, looking north and
+    // slightly down.
     virtual void resetCamera();
+    static constexpr double START_EYE_HEIGHT = 10.0;
     // The scene point under the pointer; the camera's eye when nothing is there.
     virtual osg::Vec3d getMouseTerrainPosition();
+
+    // Digging: the scene root's dig update callback, made once the configuration (DIS, terrain) is read;
+    // null before.
+    void createDigUpdateCallback();
+    terrain::DigUpdateCallback* getDigUpdateCallback() { return digUpdateCallback.get(); }
     bool getUseHMD() const { return settings.useHMD; }
     // Multiplies the camera's level-of-detail scale.
     void lodScaleFactor(double factor);
@@ -189,7 +199,7 @@ private:
     osg::ref_ptr<osgViewer::StatsHandler> stats;
     osg::ref_ptr<StateLabelSwitchCameraManipulator> cameras;
     osg::ref_ptr<SunSource> sun;
-    osg::Vec3d startPosition{0.0, 0.0, 10.0};
+    osg::ref_ptr<terrain::DigUpdateCallback> digUpdateCallback;
     double bracketFactor = 1.0;
     bool firstPersonMode = false;
 

@@ -56,6 +56,10 @@ public:
     /// Mean of the triangle vertices.
     gmtl::Vec3d getCentroid() const;
 
+    /// A closed box of half extents (hx, hy, hz) around `centre`, made as the digging components make their
+    /// tools: top, bottom and the two Y faces, the entrance along the top edge of the -Y face.
+    static TerrainModifier makeBox(const gmtl::Vec3d& centre, double hx, double hy, double hz);
+
 private:
     std::vector<utility::Triangle> triangles;
     std::vector<Entrance> entrances;

@@ -3,7 +3,6 @@
 #include "agent/ComponentFields.h"
 #include "agent/Input.h"
 #include "dynamics/DynamicsBody.h"
-#include "platform/application/Application.h"
 #include "platform/gmtl/OsgConvert.h"
 #include "platform/gmtl/QuatOps.h"
 #include "plugin/dynamics_scene/AgentBody.h"
@@ -11,7 +10,6 @@
 #include <osg/Shape>
 #include <osgDB/Registry>
 #include <osgDB/WriteFile>
-#include <osgManipulator/Dragger>
 
 #include <cmath>
 #include <iostream>
@@ -58,51 +56,25 @@ osg::ref_ptr<osg::Geode> EditRotateComponent::makeRing(int axis)
     return makeQuadGeode(vertices, quads, std::vector<osg::Vec3f>(16, osg::X_AXIS), gizmoColors[axis]);
 }
 
-bool EditRotateComponent::getSupportedEvents(std::list<agent::AgentEvent>& events)
-{
-    for (agent::AgentEvent event : {agent::AgentEvent::UPDATE, agent::AgentEvent::MOUSE_PRESS,
-                                    agent::AgentEvent::MOUSE_RELEASE, agent::AgentEvent::MOUSE_DRAG})
-        events.push_back(event);
-    return true;
-}
-
 void EditRotateComponent::setAgentNode(agent::AgentNode* agent)
 {
     Component::setAgentNode(agent);
-    if (agent == nullptr || rings[0])
+    if (agent == nullptr || parts[0])
         return;
     dragging = false;
     const std::array<const char*, 3> names{"xRotateGeode", "yRotateGeode", "zRotateGeode"};
     for (int i = 0; i < 3; ++i)
     {
-        rings[i] = makeRing(i);
-        rings[i]->setName(names[i]);
+        parts[i] = makeRing(i);
+        parts[i]->setName(names[i]);
     }
-    setUpGizmo(agent, rings, names);
+    setUpGizmo(agent, parts, names);
     osgDB::writeNodeFile(*agent->getOsgTransform(), "editor.osg", osgDB::Registry::instance()->getOptions());
-}
-
-void EditRotateComponent::setTarget(agent::AgentNode* newTarget)
-{
-    target = newTarget;
-    if (rings[0])
-        showGizmo(rings, target != nullptr);
 }
 
 gmtl::Quatd EditRotateComponent::projectPointer(bool turn)
 {
-    osg::NodePath path;
-    osgManipulator::computeNodePathToRoot(*getAgentNode()->getOsgTransform(), path);
-    const osg::Matrixd localToWorld = osg::computeLocalToWorld(path);
-    projector->setLocalToWorld(localToWorld);
-    int x = 0, y = 0;
-    agent::Input::instance()->getMouse(x, y);
-    osgManipulator::PointerInfo pointer;
-    pointer.reset();
-    pointer.setCamera(application::Application::instance()->getViewer()->getCamera());
-    pointer.setMousePosition(float(x), float(y));
-    osg::Vec3d point;
-    projector->project(pointer, point);
+    const osg::Vec3d point = projectMouse(*projector);
     if (turn)
     {
         const osg::Vec3d previous = previousPoint * projector->getWorldToLocal();
@@ -112,21 +84,12 @@ gmtl::Quatd EditRotateComponent::projectPointer(bool turn)
         std::cerr << "new  point = " << point.x() << " " << point.y() << " " << point.z() << "\n";
         rotation = gmtl::makeInvert(gmtl::fromOsg(step)) * rotation;
     }
-    previousPoint = point * localToWorld;
+    previousPoint = point * projector->getLocalToWorld();
     return rotation;
 }
 
-void EditRotateComponent::mousePress()
+void EditRotateComponent::startDrag()
 {
-    if (target == nullptr)
-        return;
-    if (dynamics::DynamicsBody* body = bodyOf(target))
-        camera.begin(body);
-    dragging = true;
-    osg::Node* clicked = agent::Input::instance()->getClickedNode();
-    for (int i = 0; i < 3; ++i)
-        if (clicked && clicked == rings[i].get())
-            axis = i;
     osg::ref_ptr<osg::Cylinder> cylinder = new osg::Cylinder;
     cylinder->setRotation(osg::Quat(
         osg::PI_2, osg::Vec3d(axis == 1 ? -1.0 : 0.0, axis == 0 ? -1.0 : 0.0, axis == 2 ? 1.0 : 0.0)));
@@ -135,24 +98,9 @@ void EditRotateComponent::mousePress()
     rotation = target->getRotation();
 }
 
-void EditRotateComponent::mouseRelease()
-{
-    if (dynamics::DynamicsBody* body = bodyOf(target))
-        camera.end(body);
-    if (agent::Input::instance()->wasButtonCodeReleased("mouse 4"))
-        setTarget(nullptr);
-}
-
-void EditRotateComponent::stopDrag()
-{
-    dragging = false;
-    if (dynamics::DynamicsBody* body = bodyOf(target))
-        camera.finish(body);
-}
-
 void EditRotateComponent::update()
 {
-    if (!rings[0] || target == nullptr)
+    if (!parts[0] || target == nullptr)
         return;
     if (releasedThisFrame())
         stopDrag();

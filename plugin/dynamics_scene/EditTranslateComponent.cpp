@@ -4,12 +4,10 @@
 #include "agent/Input.h"
 #include "dynamics/DynamicsBody.h"
 #include "logging/Logger.h"
-#include "platform/application/Application.h"
 #include "platform/gmtl/Generate.h"
 #include "platform/gmtl/OsgConvert.h"
 #include "plugin/dynamics_scene/AgentBody.h"
 
-#include <osgManipulator/Dragger>
 #include <osgManipulator/Projector>
 
 namespace quorvis
@@ -50,23 +48,15 @@ osg::ref_ptr<osg::Geode> EditTranslateComponent::makeFaces(int axis)
     return makeQuadGeode(cubeCorners, quads[axis], normals[axis], gizmoColors[axis]);
 }
 
-bool EditTranslateComponent::getSupportedEvents(std::list<agent::AgentEvent>& events)
-{
-    for (agent::AgentEvent event : {agent::AgentEvent::UPDATE, agent::AgentEvent::MOUSE_PRESS,
-                                    agent::AgentEvent::MOUSE_RELEASE, agent::AgentEvent::MOUSE_DRAG})
-        events.push_back(event);
-    return true;
-}
-
 void EditTranslateComponent::setAgentNode(agent::AgentNode* agent)
 {
     Component::setAgentNode(agent);
-    if (agent == nullptr || faces[0])
+    if (agent == nullptr || parts[0])
         return;
     dragging = false;
     for (int i = 0; i < 3; ++i)
-        faces[i] = makeFaces(i);
-    setUpGizmo(agent, faces, {"xTranslateGeode", "yTranslateGeode", "zTranslateGeode"});
+        parts[i] = makeFaces(i);
+    setUpGizmo(agent, parts, {"xTranslateGeode", "yTranslateGeode", "zTranslateGeode"});
 }
 
 void EditTranslateComponent::setTarget(agent::AgentNode* newTarget)
@@ -76,44 +66,24 @@ void EditTranslateComponent::setTarget(agent::AgentNode* newTarget)
         camera.restore();
         body->setEnableDeactivation(true);
     }
-    target = newTarget;
-    if (faces[0])
-        showGizmo(faces, target != nullptr);
+    EditModeComponent::setTarget(newTarget);
 }
 
 gmtl::Vec3d EditTranslateComponent::projectPointer()
 {
-    osg::NodePath path;
-    osgManipulator::computeNodePathToRoot(*getAgentNode()->getOsgTransform(), path);
-    const osg::Matrixd localToWorld = osg::computeLocalToWorld(path);
-    osg::ref_ptr<osgManipulator::PlaneProjector> projector =
-        new osgManipulator::PlaneProjector(osg::Plane(unitAxis(axis), osg::Vec3d()));
-    projector->setLocalToWorld(localToWorld);
     int x = 0, y = 0;
     agent::Input::instance()->getMouse(x, y);
     QUORVIS_LOG(translateLog, LEVEL_DEBUG, "mouse " << x << " " << y);
-    osgManipulator::PointerInfo pointer;
-    pointer.reset();
-    pointer.setCamera(application::Application::instance()->getViewer()->getCamera());
-    pointer.setMousePosition(float(x), float(y));
-    osg::Vec3d projected;
-    projector->project(pointer, projected);
+    osg::ref_ptr<osgManipulator::PlaneProjector> projector =
+        new osgManipulator::PlaneProjector(osg::Plane(unitAxis(axis), osg::Vec3d()));
+    const osg::Vec3d projected = projectMouse(*projector);
     QUORVIS_LOG(translateLog, LEVEL_DEBUG,
                 "Pick point " << projected.x() << " " << projected.y() << " " << projected.z());
-    return gmtl::fromOsg(projected * localToWorld);
+    return gmtl::fromOsg(projected * projector->getLocalToWorld());
 }
 
-void EditTranslateComponent::mousePress()
+void EditTranslateComponent::startDrag()
 {
-    if (target == nullptr)
-        return;
-    if (dynamics::DynamicsBody* body = bodyOf(target))
-        camera.begin(body);
-    dragging = true;
-    osg::Node* clicked = agent::Input::instance()->getClickedNode();
-    for (int i = 0; i < 3; ++i)
-        if (clicked && clicked == faces[i].get())
-            axis = i;
     startPick = projectPointer();
     startModelPosition = target->getPosition();
     QUORVIS_LOG(translateLog, LEVEL_DEBUG,
@@ -123,24 +93,9 @@ void EditTranslateComponent::mousePress()
                                         << startModelPosition[2]);
 }
 
-void EditTranslateComponent::mouseRelease()
-{
-    if (dynamics::DynamicsBody* body = bodyOf(target))
-        camera.end(body);
-    if (agent::Input::instance()->wasButtonCodeReleased("mouse 4"))
-        setTarget(nullptr);
-}
-
-void EditTranslateComponent::stopDrag()
-{
-    dragging = false;
-    if (dynamics::DynamicsBody* body = bodyOf(target))
-        camera.finish(body);
-}
-
 void EditTranslateComponent::update()
 {
-    if (!faces[0] || target == nullptr)
+    if (!parts[0] || target == nullptr)
         return;
     gmtl::Matrix44d m = target->getMatrix();
     if (worldAligned)

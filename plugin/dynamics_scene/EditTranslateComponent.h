@@ -2,15 +2,11 @@
 // the plane of that face.
 #pragma once
 
-#include "agent/Component.h"
 #include "platform/gmtl/Vec.h"
-#include "plugin/dynamics_scene/EditGizmo.h"
-#include "plugin/dynamics_scene/EditModeInterface.h"
+#include "plugin/dynamics_scene/EditModeComponent.h"
 
 #include <osg/Geode>
 #include <osg/ref_ptr>
-
-#include <array>
 
 namespace quorvis
 {
@@ -19,25 +15,21 @@ namespace plugin
 namespace dynamics_scene
 {
 
-class EditTranslateComponent : public agent::Component, public EditModeInterface
+class EditTranslateComponent : public EditModeComponent
 {
 public:
     const char* getClassName() override { return "EditTranslateComponent"; }
-    bool getSupportedEvents(std::list<agent::AgentEvent>& events) override;
     // Builds the gizmo on the agent it is attached to (messages on
     // "dynamics_scene_plugin.edit_translate_component").
     void setAgentNode(agent::AgentNode* agent) override;
     void update() override;
-    void mousePress() override;
-    void mouseRelease() override;
 
+    // Also gives back the camera and lets the previous target's body sleep again.
     void setTarget(agent::AgentNode* newTarget) override;
-    agent::AgentNode* getTarget() override { return target; }
     // World-aligned gizmo (only the target's translation followed) or aligned with the target.
     void toggle() override { worldAligned = !worldAligned; }
 
     bool isWorldAligned() const { return worldAligned; }
-    const std::array<osg::ref_ptr<osg::Geode>, 3>& getParts() const { return faces; }
 
     // The two faces of the unit cube perpendicular to the axis (0 X, 1 Y, 2 Z).
     static osg::ref_ptr<osg::Geode> makeFaces(int axis);
@@ -45,16 +37,12 @@ public:
 private:
     // The world point under the pointer on the plane of the pressed face through the gizmo's origin.
     gmtl::Vec3d projectPointer();
-    void stopDrag();
+    // Notes the pick and the target's position the drag starts from.
+    void startDrag() override;
 
-    std::array<osg::ref_ptr<osg::Geode>, 3> faces;
-    agent::AgentNode* target = nullptr;
-    int axis = 2;
     gmtl::Vec3d startPick;
     gmtl::Vec3d startModelPosition;
-    bool dragging = false;
     bool worldAligned = true;
-    DragCamera camera;
 };
 
 } // namespace dynamics_scene

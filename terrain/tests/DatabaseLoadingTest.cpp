@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
 
 namespace quorvis
 {
@@ -61,6 +63,26 @@ protected:
     {
         const std::string path = scratch.write(file, "");
         EXPECT_TRUE(osgDB::writeNodeFile(*makeModel(terrainValues), path));
+        return path;
+    }
+    // The model as OpenFlight with the given origin in its header: OSG's writer leaves the origin at 0, 0,
+    // so the two big-endian doubles (latitude, then longitude) at byte 220 of the header are set here.
+    std::string writeOpenFlight(const std::string& file, double latitude, double longitude)
+    {
+        const std::string path = writeModel(file);
+        std::fstream flt(path, std::ios::in | std::ios::out | std::ios::binary);
+        char opcode[2] = {};
+        flt.read(opcode, 2);
+        EXPECT_TRUE(opcode[0] == 0 && opcode[1] == 1) << "a header record first";
+        flt.seekp(220);
+        for (double value : {latitude, longitude})
+        {
+            uint64_t bits = 0;
+            std::memcpy(&bits, &value, sizeof bits);
+            for (int shift = 56; shift >= 0; shift -= 8)
+                flt.put(char((bits >> shift) & 0xff));
+        }
+        EXPECT_TRUE(flt.good());
         return path;
     }
     TerrainDatabase database(const std::string& name, const std::vector<std::string>& files)
@@ -192,6 +214,26 @@ TEST_F(DatabaseLoadingTest, OnlyLowerCaseUtmProjectsAndTheOptionsKeepFifteenDigi
         const std::string options = osgDB::Registry::instance()->getOptions()->getOptionString();
         EXPECT_NE(options.find("localOriginLat=35.1234567890123;"), std::string::npos) << options;
         EXPECT_NE(options.find("preserveFace;"), std::string::npos) << options;
+    }
+}
+
+TEST_F(DatabaseLoadingTest, TheOpenFlightHeaderOriginIsUsedWhenAsked)
+{
+    const std::string flt = writeOpenFlight("origin.flt", 35.25, -117.75);
+    for (bool useHeader : {true, false})
+    {
+        SCOPED_TRACE(useHeader);
+        TerrainDatabase db = database("openflight", {flt});
+        db.useOpenFlightOrigin = useHeader;
+        db.originLat = 10.0;
+        db.originLong = 20.0;
+        LogCapture log({"terrain"});
+        terrain->loadDatabase(db);
+        const gmtl::Vec3d origin = dt::DynamicTerrainManager::instance()->getGeodeticOrigin();
+        EXPECT_EQ(log.contains(LEVEL_INFO, "Found OpenFlight Origin (lat, long): (35.25, -117.75)"),
+                  useHeader);
+        EXPECT_DOUBLE_EQ(origin[0], useHeader ? 35.25 : 10.0);
+        EXPECT_DOUBLE_EQ(origin[1], useHeader ? -117.75 : 20.0);
     }
 }
 

@@ -107,10 +107,9 @@ TEST_F(CoreServicesTest, CameraOperations)
 {
     StateLabelSwitchCameraManipulator* cameras = app->getCameraManipulator();
     EXPECT_EQ(app->getViewer()->getCameraManipulator(), cameras);
-    app->setStartPosition(osg::Vec3d(1, 2, 3));
+    EXPECT_EQ(app->getStartPosition(), osg::Vec3d(0, 0, 0)) << "the terrain's start location";
     app->resetCamera();
-    EXPECT_EQ(eye(), osg::Vec3d(1, 2, 3));
-    EXPECT_EQ(app->getStartPosition(), osg::Vec3d(1, 2, 3));
+    EXPECT_EQ(eye(), osg::Vec3d(0, 0, Application::START_EYE_HEIGHT));
 
     cameras->selectCameraManipulator(1);
     EXPECT_EQ(cameras->getCurrentCameraManipulator()->getName(), "Tether");
@@ -155,7 +154,7 @@ TEST_F(CoreServicesTest, SettingsComeFromTheApplicationSection)
 TEST_F(CoreServicesTest, JoiningTheSimulationSendsOneEntityState)
 {
     testsupport::UdpPeer station;
-    distest::configureLoopback(station.port(), testsupport::UdpPeer::freePort());
+    testsupport::configureLoopback(station.port(), testsupport::UdpPeer::freePort());
     app->joinSimulation();
     testsupport::Datagram datagram;
     ASSERT_TRUE(station.receive(datagram, 1000));
