@@ -6,6 +6,7 @@
 #include "agent/AgentNode.h"
 #include "agent/CollisionData.h"
 #include "agent/RigidBodyComponent.h"
+#include "components/HingeController.h"
 #include "components/testing/TestInputs.h"
 #include "dynamics/Geom.h"
 #include "dynamics/testing/FakeCollisionData.h"
@@ -15,6 +16,9 @@
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/HeightMapManager.h"
 #include "platform/dt/SoilAttributeMapManager.h"
+#include "platform/dt/tests/BoxTool.h"
+#include "platform/gmtl/AxisAngle.h"
+#include "platform/gmtl/Generate.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +56,9 @@ gmtl::Matrix44d at(double x, double y, double z)
 // child "bucket" carries a recording body with the first `shapes` boxes and the component under test.
 template <typename Digger> struct DigRig
 {
-    explicit DigRig(int shapes = 6, bool withBody = true)
+    explicit DigRig(int shapes = 6, bool withBody = true, bool soilAttributes = false)
     {
-        soil.setAttributesEnabled(false);
+        soil.setAttributesEnabled(soilAttributes);
         dt::DynamicTerrainManager::instance()->setHeightMapManager(&heights);
         dt::DynamicTerrainManager::instance()->setSoilAttributeMapManager(&soil);
 
@@ -111,6 +115,20 @@ template <typename Digger> struct DigRig
     {
         body->transform = at(4.0, 4.0, z);
         body->velocity = velocity;
+    }
+    // The body at (4, 4, z) turned by `tilt` about X: 0 teeth forward (-Y), above 0 forward and down.
+    void place(double z, double tilt, const gmtl::Vec3f& velocity)
+    {
+        place(z, velocity);
+        gmtl::setRot(body->transform, gmtl::AxisAngled(tilt, 1.0, 0.0, 0.0));
+    }
+    // One substep meeting the ground under the lip, then the update after physics.
+    void dig()
+    {
+        digger->prePhysicsUpdate();
+        digger->prePhysicsTick();
+        touch({FakeContactPoint({0, 0, 1}, -0.02f, {4, 3.6, 0})});
+        digger->postPhysicsUpdate();
     }
 
     dt::HeightMapManager heights{nullptr};
@@ -303,6 +321,94 @@ TEST(TerrainModifierResistanceComponentTest, ABucketWithFewerThanSixBoxesIsWarne
     rig.digger->prePhysicsUpdate();
     rig.digger->prePhysicsTick();
     rig.digger->postPhysicsUpdate();
+}
+
+// The four hinge loads follow the separation force of the substeps, |F| / 30000 N, up to 1, and fall back
+// to 0 at the next update before physics.
+TEST(TerrainModifierResistanceComponentTest, HingeLoadsFollowTheSeparationForce)
+{
+    struct Case
+    {
+        const char* what;
+        double z;
+        bool cutting, full;
+    };
+    const Case cases[] = {
+        {"above the ground", 1.0, false, false},
+        {"a shallow cut", -0.3, true, false},
+        {"a cut 2 m deep", -2.3, true, true},
+    };
+    const char* const names[] = {"baseJointController", "arm1JointController", "arm2JointController",
+                                 "bucketJointController"};
+    for (const Case& c : cases)
+    {
+        ResistanceRig rig;
+        std::vector<HingeController*> hinges;
+        for (const char* name : names)
+        {
+            auto* hinge = new HingeController;
+            hinge->setName(name);
+            rig.excavator.addComponent(hinge);
+            hinges.push_back(hinge);
+        }
+        rig.place(c.z, {0.0f, -0.5f, 0.0f});
+        rig.digger->prePhysicsUpdate();
+        rig.digger->prePhysicsTick();
+        rig.touch({FakeContactPoint({0, 0, 1}, -0.02f, {4, 3.6, 0})});
+        const double separation = gmtl::length(rig.digger->getSoilResult().separation);
+        EXPECT_EQ(separation > 0.0, c.cutting) << c.what;
+        EXPECT_EQ(separation >= 30000.0, c.full) << c.what << ": " << separation << " N";
+        rig.digger->postPhysicsUpdate();
+        for (HingeController* hinge : hinges)
+            EXPECT_FLOAT_EQ(hinge->getLoad(), float(std::min(separation / 30000.0, 1.0))) << c.what;
+        rig.digger->prePhysicsUpdate();
+        for (HingeController* hinge : hinges)
+            EXPECT_EQ(hinge->getLoad(), 0.0f) << c.what;
+    }
+}
+
+// Which modifier the update cuts with: none for teeth pointing up or an empty bucket on solid (pressed)
+// soil, the soil entrance for teeth pointing down into weak soil or a loaded bucket on solid soil, the
+// whole bucket otherwise, and the compacting modifier for a bucket resting above a rut.
+TEST(TerrainModifierResistanceComponentTest, TheUpdateChoosesTheModifierFromSoilAndTeeth)
+{
+    constexpr double pi = 3.14159265358979323846;
+    struct Case
+    {
+        const char* what;
+        // Half extent along Y and centre of a rut pressed under the bucket, none for 0.
+        double rutY, rutCentreY;
+        float inBucket;
+        double z, tilt;
+        int choice;
+    };
+    const Case cases[] = {
+        {"empty, solid soil, teeth forward", 1.5, 4.0, 0.0f, 0.2, 0.6, 0},
+        {"loaded, solid soil, teeth forward", 1.5, 4.0, 0.5f, 0.2, 0.6, 2},
+        {"loaded, solid soil, teeth up", 1.5, 4.0, 0.5f, 0.2, -pi / 2.0, 0},
+        {"undisturbed, teeth forward", 0.0, 0.0, 0.0f, 0.2, 0.6, 1},
+        {"undisturbed, teeth down", 0.0, 0.0, 0.0f, 0.2, pi / 2.0, 2},
+        {"undisturbed, teeth up", 0.0, 0.0, 0.0f, 0.2, -pi / 2.0, 0},
+        {"above a rut, the entrance clear of it and of the ground", 0.25, 4.2, 0.0f, 0.5, 0.0, 3},
+    };
+    for (const Case& c : cases)
+    {
+        ResistanceRig rig(6, true, true);
+        const bool rut = c.rutY > 0.0;
+        if (rut)
+        {
+            dt::TerrainModifier track =
+                dt::test::makeBox(gmtl::Vec3d(4.0, c.rutCentreY, 0.2), 1.5, c.rutY, 0.3);
+            track.setCompactionPercentage(1.0f);
+            rig.heights.pushDownTerrain(track);
+            rig.heights.commit();
+        }
+        rig.digger->setDirtVolume(c.inBucket);
+        rig.place(c.z, c.tilt, {0.0f, -0.5f, 0.0f});
+        rig.dig();
+        EXPECT_EQ(rig.digger->isLooseSoil(), !rut || c.choice == 3) << c.what;
+        EXPECT_EQ(rig.digger->getLastChoice(), c.choice) << c.what;
+    }
 }
 
 } // namespace
