@@ -16,9 +16,9 @@
 #include "terrain/ClumpSystem.h"
 #include "terrain/OsgHeightMapManager.h"
 #include "terrain/TerrainManager.h"
+#include "terrain/tests/Surfaces.h"
 
 #include <osg/Geode>
-#include <osg/Geometry>
 
 #include <benchmark/benchmark.h>
 
@@ -43,28 +43,7 @@ dt::TerrainModifier bucket(const gmtl::Vec3d& centre)
 // The loaded terrain: rolling ground of 0.5 m quads over [-8, 56]^2.
 osg::ref_ptr<osg::Geode> rollingGround()
 {
-    osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
-    const int n = 128;
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-        {
-            const double x = -8.0 + 0.5 * i, y = -8.0 + 0.5 * j;
-            vertices->push_back(osg::Vec3(float(x), float(y), rolling(x, y)));
-        }
-    osg::ref_ptr<osg::DrawElementsUInt> triangles = new osg::DrawElementsUInt(GL_TRIANGLES);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i)
-        {
-            const unsigned a = unsigned(j * (n + 1) + i), b = a + 1, c = a + unsigned(n + 1), d = c + 1;
-            for (unsigned v : {a, b, d, a, d, c})
-                triangles->push_back(v);
-        }
-    osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
-    geometry->setVertexArray(vertices.get());
-    geometry->addPrimitiveSet(triangles.get());
-    osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-    geode->addDrawable(geometry.get());
-    return geode;
+    return terrain::test::makeSurface(-8.0, -8.0, 64.0, 128, rolling);
 }
 
 // Loose soil (so cut walls slide) on 12 x 12 pages.

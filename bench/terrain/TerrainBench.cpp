@@ -5,9 +5,9 @@
 #include "platform/dt/HeightSampler.h"
 #include "terrain/OsgHeightMapManager.h"
 #include "terrain/TerrainManager.h"
+#include "terrain/tests/Surfaces.h"
 
 #include <osg/Geode>
-#include <osg/Geometry>
 #include <osgUtil/IntersectionVisitor>
 #include <osgUtil/LineSegmentIntersector>
 
@@ -31,25 +31,7 @@ terrain::TerrainManager& scene()
         dt::DynamicTerrainManager::instance()->setGeodeticOrigin(46.5, 7.25, 500.0,
                                                                  dt::TerrainProjection::FLAT);
         osg::ref_ptr<terrain::TerrainManager> t = terrain::TerrainManager::instance();
-        osg::ref_ptr<osg::Vec3Array> vertices = new osg::Vec3Array;
-        const int n = 64;
-        for (int j = 0; j <= n; ++j)
-            for (int i = 0; i <= n; ++i)
-                vertices->push_back(osg::Vec3(float(i - 32), float(j - 32), float(ground(i - 32, j - 32))));
-        osg::ref_ptr<osg::DrawElementsUInt> triangles = new osg::DrawElementsUInt(GL_TRIANGLES);
-        for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i)
-            {
-                const unsigned a = unsigned(j * (n + 1) + i), b = a + 1, c = a + unsigned(n + 1), d = c + 1;
-                for (unsigned v : {a, b, d, a, d, c})
-                    triangles->push_back(v);
-            }
-        osg::ref_ptr<osg::Geometry> geometry = new osg::Geometry;
-        geometry->setVertexArray(vertices.get());
-        geometry->addPrimitiveSet(triangles.get());
-        osg::ref_ptr<osg::Geode> geode = new osg::Geode;
-        geode->addDrawable(geometry.get());
-        t->getOverlayNode()->addChild(geode.get());
+        t->getOverlayNode()->addChild(terrain::test::makeSurface(32.0, 64, ground).get());
         return t;
     }();
     return *terrain;
