@@ -9,6 +9,7 @@
 #include "platform/qtutils/QtUtility.h"
 #include "platform/weather/WeatherManager.h"
 #include "qtapplication/GuiElement.h"
+#include "terrain/DigUpdateCallback.h"
 #include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
 #include "xml_parser/XMLNode.h"
@@ -263,6 +264,9 @@ void QtApplication::run()
             "Temperature: " +
             QString::fromStdString(
                 weather::WeatherManager::instance()->getTemperatureController()->getTemperatureAsString()));
+        // The core makes its dig callback once the configuration is read; a bare core has none.
+        if (terrain::DigUpdateCallback* dig = application->getDigUpdateCallback())
+            dig->setDrawTerrainModifier(qtutility::isCursorOverWidget(&view));
         if (!topWidget->isVisible())
             closedWindowTurn();
         if (!application->isDone())
