@@ -232,7 +232,8 @@ int run(int argc, char* argv[])
 
     // The components the plug-ins and agent files name register when their library loads.
     if (!utility::SharedLibrary::loadLibrary("quorvis_components"))
-        QUORVIS_LOG(hostLog, LEVEL_WARN, "Cannot load quorvis_components: agents naming its components lack them");
+        QUORVIS_LOG(hostLog, LEVEL_WARN,
+                    "Cannot load quorvis_components: agents naming its components lack them");
 
     application::PluginRoles roles(*core);
     std::vector<std::string> pluginFiles;
