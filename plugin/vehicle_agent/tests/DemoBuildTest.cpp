@@ -287,9 +287,9 @@ TEST_F(DemoBuild, ABoxDroppedOnTheVanRestsOnItsRoofAndTheVanKeepsHeightFieldsAro
 }
 
 // Disabled: on the deformable demo terrain the hull sinks without end (about 1.7 m/s) and tips while its
-// TrackedVehicleController is attached; without that component it settles upright with its centre 0.458 m
-// above the ground. A fault of the tracked vehicle's work on this terrain, outside this plug-in: enable the
-// test once the hull settles here.
+// TrackedVehicleController runs soil traction queries; with none it settles upright with its centre 0.458 m
+// above the ground. A fault of the tracked vehicle's traction, outside this plug-in: enable the test once the
+// hull settles here.
 TEST_F(DemoBuild, DISABLED_TheHullSettlesUprightOnTheGroundWithinTenSeconds)
 {
     std::ifstream agents(runRoot + "startup_agents.xml");
