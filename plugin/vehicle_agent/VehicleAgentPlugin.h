@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <osg/Node>
+#include <osg/observer_ptr>
 #include <osg/ref_ptr>
 
 #include <string>
@@ -25,7 +26,9 @@ namespace vehicle_agent
 
 // The host registers getXMLHandler's reader, parses the controls file and then calls postXMLParse once,
 // after the start terrain has made the physics world and the libraries of the vehicle's components (the
-// components library, the physics-scene plug-in) are loaded. Main thread only.
+// components library, the physics-scene plug-in) are loaded. Main thread only. The loaded model is only
+// watched: Qt deletes the plug-in object when it unloads the library at exit, after OSG's readers, whose
+// nodes a last release would then reach, are gone; the agent tree keeps what is drawn.
 class VehicleAgentPlugin : public QObject, public application::plugin::JoystickHandlerPlugin
 {
     Q_OBJECT
@@ -45,13 +48,14 @@ public:
     // Of the last build; the agent belongs to the agent tree.
     agent::AgentNode* getVehicleAgent() const { return vehicleAgent; }
     const std::string& getModelPath() const { return modelPath; }
-    osg::ref_ptr<osg::Node> getModel() const { return model; }
+    // Null once nothing but this plug-in would hold it.
+    osg::ref_ptr<osg::Node> getModel() const { return model.get(); }
 
 private:
     VehicleAgentXMLHandler handler;
     agent::AgentNode* vehicleAgent = nullptr;
     std::string modelPath;
-    osg::ref_ptr<osg::Node> model;
+    osg::observer_ptr<osg::Node> model;
 };
 
 } // namespace vehicle_agent

@@ -147,6 +147,8 @@ with open(os.path.join(root, "config.xml")) as f:
     config = f.read()
 # The root's own configuration with the plug-in added to the host's list and the server on a free port.
 config = re.sub(r"<host([^>]*?)\s*/>", r"<host\1></host>", config, count=1)
+# Without a vehicle-controls file no joystick is declared, which the warning is about.
+config = re.sub(r'\s+vehicleControls="[^"]*"', "", config, count=1)
 config, added = re.subn(r"(<host[^>]*>)", rf'\1<plugin file="{plugin}"/>', config, count=1)
 if not added:
     sys.exit("the root's configuration has no host section")
