@@ -20,6 +20,7 @@
 #include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
 #include "utils/PluginUtility.h"
+#include "utils/SharedLibrary.h"
 #include "xml_parser/XMLReader.h"
 
 #include <QCoreApplication>
@@ -228,6 +229,11 @@ int run(int argc, char* argv[])
         }
         core->getJoysticks().setSource(std::move(script));
     }
+
+    // The components the plug-ins and agent files name register when their library loads.
+    if (!utility::SharedLibrary::loadLibrary("quorvis_components"))
+        QUORVIS_LOG(hostLog, LEVEL_WARN,
+                    "Cannot load quorvis_components: agents naming its components lack them");
 
     application::PluginRoles roles(*core);
     std::vector<std::string> pluginFiles;

@@ -168,6 +168,8 @@ if os.path.basename(plugin) not in config:
     config, added = re.subn(r"(<host[^>]*>)", rf'\1<plugin file="{plugin}"/>', config, count=1)
     if not added:
         sys.exit("the root's configuration has no host section")
+# Without a vehicle-controls file no joystick is declared, which the warning is about.
+config = re.sub(r'\s+vehicleControls="[^"]*"', "", config, count=1)
 config, moved = re.subn(r'<vesk listen="[^"]*"', f'<vesk listen="127.0.0.1:{port}"', config)
 if not moved:
     config = config.replace("</config>", f'  <vesk listen="127.0.0.1:{port}"/>\n</config>')
