@@ -198,5 +198,30 @@ TEST(TankDriving, ForceAboveTheGripSlipsThatTrackAndItsLinksRunAtTheSlippingSpee
     EXPECT_NEAR(right, link / rightSpeed, 0.5 * link / rightSpeed) << "the right track's ground speed";
 }
 
+// Driven into the side of a van (a fixed box across its way, 0.8 m high, below the cannon), the hull neither
+// climbs it nor pushes into it: contacts on the track boxes' front faces get track normals that point
+// forward and down, and must not lift the hull.
+TEST(TankDriving, DrivenIntoAVanItNeitherClimbsNorEntersIt)
+{
+    TankOnSoil tank("sand");
+    ASSERT_TRUE(tank.ready());
+    const gmtl::Vec3d start = positionOf(*tank.body);
+    // The van's side faces the tank 3 m ahead of the track boxes' front (at 2.5 m).
+    const double face = start[1] + 5.5;
+    addBoxAgent(*tank.scene, tank.scene->getRoot(), "van", gmtl::Vec3f(3.0f, 1.0f, 0.4f), 0.0f,
+                gmtl::Vec3d(0.0, face + 1.0, 0.4));
+    tank.drive(-1.0f, -1.0f);
+    double highest = start[2], furthest = start[1];
+    for (int frame = 0; frame < 300; ++frame)
+    {
+        tank.scene->runFrame();
+        highest = std::max(highest, positionOf(*tank.body)[2]);
+        furthest = std::max(furthest, positionOf(*tank.body)[1]);
+    }
+    EXPECT_GT(furthest + 2.5, face - 0.15) << "it reached the van (the boxes keep a margin)";
+    EXPECT_LT(highest - start[2], 0.05) << "climbed";
+    EXPECT_LT(furthest + 2.5, face + 0.05) << "entered";
+}
+
 } // namespace
 } // namespace quorvis::components::test

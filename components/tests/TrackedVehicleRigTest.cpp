@@ -133,7 +133,8 @@ protected:
     }
     // Hands the controller contacts at body-frame points (the body stands at the origin, unturned), the
     // hull first in the record when `hullFirst`.
-    FakeCollisionData touch(const std::vector<gmtl::Vec3d>& points, bool hullFirst = true)
+    FakeCollisionData touch(const std::vector<gmtl::Vec3d>& points, bool hullFirst = true,
+                            agent::AgentNode* other = nullptr)
     {
         std::vector<FakeContactPoint> contacts;
         gmtl::Matrix44d at;
@@ -144,8 +145,9 @@ protected:
         FakeCollisionData data(std::move(contacts));
         agent::CollisionData record;
         record.valid = true;
-        record.agentA = hullFirst ? hullAgent : &ground;
-        record.agentB = hullFirst ? &ground : hullAgent;
+        other = other ? other : &ground;
+        record.agentA = hullFirst ? hullAgent : other;
+        record.agentB = hullFirst ? other : hullAgent;
         record.collisionData = &data;
         controller->onCollision(record);
         return data;
@@ -186,7 +188,8 @@ TEST_F(TrackedRig, MassesCountEveryBodyBelowTheVehicle)
 
 // The stadium of the profile: its straight run from y = -2 to 2 at z = 0.4 (half the track height above
 // the origin). Contacts below the run point straight down, beyond its ends away from the nearest end;
-// the world normal is negated when the hull is the record's first agent.
+// the world normal is negated when the hull is the record's first agent. Only the ground's contacts are
+// shaped so (the hull driven into a van's side would ride up on such normals).
 TEST_F(TrackedRig, EveryContactGetsTheOutwardNormalOfTheTrackProfile)
 {
     makeController();
@@ -219,6 +222,22 @@ TEST_F(TrackedRig, EveryContactGetsTheOutwardNormalOfTheTrackProfile)
     // On the centre line itself the direction is undefined: the contact keeps its own normal.
     FakeCollisionData data = touch({gmtl::Vec3d(-1.0, 0.5, 0.4)});
     EXPECT_EQ(data.contacts[0].normal, gmtl::Vec3f(0.0f, 0.0f, 1.0f));
+
+    // The terrain's body (type 2) gets the track's shape, another vehicle's body keeps its own normal.
+    agent::AgentNode other("other");
+    auto* otherBody = new FakeDynamicsBody;
+    auto* otherRigid = new agent::RigidBodyComponent;
+    otherRigid->setBody(otherBody);
+    other.addComponent(otherRigid);
+    for (int type : {2, 1})
+    {
+        otherBody->bodyType = dynamics::BODY_TYPE(type);
+        const gmtl::Vec3f n = touch({gmtl::Vec3d(1.0, 3.0, -0.6)}, false, &other).contacts[0].normal;
+        if (type == 2)
+            EXPECT_NEAR(n[1], float(s), 1e-3);
+        else
+            EXPECT_EQ(n, gmtl::Vec3f(0.0f, 0.0f, 1.0f));
+    }
 }
 
 // A contact at x = 0 counts for the left track: only left throttle then drives, at x = -forceXOffset; a
