@@ -1,6 +1,8 @@
 #include "host/Host.h"
 #include "agent/AgentNode.h"
 #include "agent/Input.h"
+#include "agent/VisualModelComponent.h"
+#include "agent/VisualModelComponentModelLoader.h"
 #include "dis/DISInterface.h"
 #include "dynamics/DynamicsWorld.h"
 #include "host/DecalRuns.h"
@@ -120,6 +122,7 @@ private:
 void shutDown(std::unique_ptr<QCoreApplication>& qt)
 {
     qt.reset();
+    agent::VisualModelComponent::setModelLoader(nullptr);
     application::Application::kill();
     dis::DISInterface::kill();
     sound::SoundManager::kill();
@@ -190,6 +193,9 @@ int run(int argc, char* argv[])
     else
         qt.reset(shell = new qtapplication::QtApplication(argc, argv));
     application::Application* core = application::Application::instance();
+    // Visual models of agent XML (the start-up file, scenarios) are read with OSG's readers.
+    static agent::VisualModelComponentModelLoader modelLoader;
+    agent::VisualModelComponent::setModelLoader(&modelLoader);
     dis::DISInterface* dis = dis::DISInterface::instance();
     osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
     HostSettings ignored;

@@ -119,6 +119,10 @@ protected:
     QWidget* setupGUI(bool mode);
     void setupHUD();
     void run();
+    // One turn of the loop: the HUD labels, the dig callback's cursor test, a closed window, pending
+    // events (which draw the frame the last turn asked for) and the next repaint; with a quit requested,
+    // only the quit.
+    void turn();
     bool isScenarioGenMode() const { return scenarioGenMode; }
     // A GUI element has focus or the core reports GUI input: keyboard and mouse stay away from the view.
     bool areGuiElementsActive() const;
