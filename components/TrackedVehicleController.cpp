@@ -40,6 +40,7 @@ constexpr float pi = 3.14159265358979323846f;
 constexpr float gravity = 9.8f;
 constexpr float defaultLinks = 1.0f;
 constexpr unsigned defaultWheelSteps = 8;
+constexpr dynamics::BODY_TYPE terrainBodyType = 2;
 
 bool idle(float axis)
 {
@@ -519,6 +520,10 @@ void TrackedVehicleController::onCollision(agent::CollisionData& data)
     body()->getTransform(transform);
     const gmtl::Matrix44d inverse = gmtl::makeInvert(transform);
     const bool first = data.agentA == getAgentNode();
+    // Only the ground gets the track's shape: a vehicle's side met by the hull's front keeps its own
+    // normal, else the hull rides up onto it. Bodies without an agent (soil clumps) count as ground.
+    const dynamics::DynamicsBody* other = findBody(first ? data.agentB : data.agentA);
+    const bool ground = !other || other->getBodyType() == terrainBodyType;
     for (int i = 0; i < data.collisionData->getNumContactPoints(); ++i)
     {
         dynamics::DynamicsContactPoint& contact = data.collisionData->getContactPoint(i);
@@ -538,6 +543,8 @@ void TrackedVehicleController::onCollision(agent::CollisionData& data)
             continue;
         }
         (right ? rightNormals : leftNormals).push_back(normal);
+        if (!ground)
+            continue;
         gmtl::Vec3f world = toFloat(rotate(transform, toDouble(normal)));
         if (first)
             world = -world;

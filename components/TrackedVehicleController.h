@@ -40,7 +40,7 @@ class ClatterSound;
 // drive force "maxLinearAccel" x total mass x throttle is limited by the grip its flat queries report
 // (static, or kinetic once the static grip is exceeded) and spread over the contacts the track collected
 // in the last physics update. Every substep (PRE_PHYSICS_TICK) the body's speeds are limited. Every hull
-// contact gets the outward normal of a stadium-shaped track profile. After the physics update
+// contact with the ground gets the outward normal of a stadium-shaped track profile. After the physics update
 // (POST_PHYSICS_UPDATE) the links move with the ground speed, clatter sounds play and the ground under the
 // queries is pressed into ruts (see TrackedVehicleEffects.cpp).
 //
@@ -49,7 +49,9 @@ class ClatterSound;
 // "maxNumCurvedTractionQueriesPerTrackWheel" of 0 are replaced by their defaults with a WARN;
 // "maxLinearSpeed" defaults to no limit; a zero-length track normal keeps the contact's own; every
 // controller times its frames with its own stopwatch and its first frame only records the track centres;
-// clatter sounds handed to the agent are deleted once, by whichever of agent and controller goes first.
+// clatter sounds handed to the agent are deleted once, by whichever of agent and controller goes first;
+// only contacts with the ground get the track's normals (a hull met another vehicle's side on them and rode
+// up it).
 class TrackedVehicleController : public VehicleController
 {
 public:

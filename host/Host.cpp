@@ -1,6 +1,8 @@
 #include "host/Host.h"
 #include "agent/AgentNode.h"
 #include "agent/Input.h"
+#include "agent/VisualModelComponent.h"
+#include "agent/VisualModelComponentModelLoader.h"
 #include "dis/DISInterface.h"
 #include "dynamics/DynamicsWorld.h"
 #include "host/DecalRuns.h"
@@ -20,6 +22,7 @@
 #include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
 #include "utils/PluginUtility.h"
+#include "utils/SharedLibrary.h"
 #include "xml_parser/XMLReader.h"
 
 #include <QCoreApplication>
@@ -119,6 +122,7 @@ private:
 void shutDown(std::unique_ptr<QCoreApplication>& qt)
 {
     qt.reset();
+    agent::VisualModelComponent::setModelLoader(nullptr);
     application::Application::kill();
     dis::DISInterface::kill();
     sound::SoundManager::kill();
@@ -189,6 +193,9 @@ int run(int argc, char* argv[])
     else
         qt.reset(shell = new qtapplication::QtApplication(argc, argv));
     application::Application* core = application::Application::instance();
+    // Visual models of agent XML (the start-up file, scenarios) are read with OSG's readers.
+    static agent::VisualModelComponentModelLoader modelLoader;
+    agent::VisualModelComponent::setModelLoader(&modelLoader);
     dis::DISInterface* dis = dis::DISInterface::instance();
     osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
     HostSettings ignored;
@@ -228,6 +235,11 @@ int run(int argc, char* argv[])
         }
         core->getJoysticks().setSource(std::move(script));
     }
+
+    // The components the plug-ins and agent files name register when their library loads.
+    if (!utility::SharedLibrary::loadLibrary("quorvis_components"))
+        QUORVIS_LOG(hostLog, LEVEL_WARN,
+                    "Cannot load quorvis_components: agents naming its components lack them");
 
     application::PluginRoles roles(*core);
     std::vector<std::string> pluginFiles;
@@ -271,6 +283,13 @@ int run(int argc, char* argv[])
             decals.reset();
             shutDown(qt);
             return fail("the window has no usable OpenGL context (no display or no GLX)");
+        }
+        if (!options.scenario.empty() && !shell->openScenario(options.scenario))
+        {
+            decals.reset();
+            shutDown(qt);
+            return fail("cannot open the scenario " + options.scenario + " of " +
+                        utility::CoreConfiguration::getScenarioPath());
         }
         // The shell joins the exercise and runs until the application quits.
         shell->start();

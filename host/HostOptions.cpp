@@ -12,13 +12,16 @@ const char* usage()
 {
     return "usage: quorvis_host [--root DIR] [--config FILE] [--frames N] [--no-window] [--joystick-script "
            "FILE]\n"
+           "                    [--scenario NAME]\n"
            "  --root DIR              application root to run in (default: ../root beside the program)\n"
            "  --config FILE           configuration file under the root (default: config.xml)\n"
            "  --frames N              without a window: stop after N frames (default: run until the "
            "application\n"
            "                          quits)\n"
            "  --no-window             run the frames without a window, OpenGL or the Qt shell\n"
-           "  --joystick-script FILE  timed joystick values in place of the joysticks\n";
+           "  --joystick-script FILE  timed joystick values in place of the joysticks\n"
+           "  --scenario NAME         open that scenario of the root's scenario folder at start (window "
+           "only)\n";
 }
 
 bool parseOptions(int argc, const char* const argv[], HostOptions& options, std::string& error)
@@ -55,6 +58,11 @@ bool parseOptions(int argc, const char* const argv[], HostOptions& options, std:
             if (!value(options.joystickScript))
                 return false;
         }
+        else if (option == "--scenario")
+        {
+            if (!value(options.scenario))
+                return false;
+        }
         else if (option == "--frames")
         {
             std::string text;
@@ -75,6 +83,11 @@ bool parseOptions(int argc, const char* const argv[], HostOptions& options, std:
             error = "unknown option " + option;
             return false;
         }
+    }
+    if (options.noWindow && !options.scenario.empty())
+    {
+        error = "--scenario needs the window: scenarios are opened by the Qt shell";
+        return false;
     }
     return true;
 }

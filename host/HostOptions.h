@@ -20,11 +20,13 @@ struct HostOptions
     bool noWindow = false;
     // A file of timed joystick values used in place of the SDL2 devices.
     std::string joystickScript;
+    // A scenario folder of the root's scenario directory, opened in the window before the first frame.
+    std::string scenario;
     bool help = false;
 };
 
 // Reads the arguments after the program name. False, with a message in `error`, for an unknown option, a
-// missing value or a frame count that is not a non-negative whole number.
+// missing value, a frame count that is not a non-negative whole number, or a scenario without the window.
 bool parseOptions(int argc, const char* const argv[], HostOptions& options, std::string& error);
 
 const char* usage();

@@ -9,6 +9,7 @@
 #include "platform/qtutils/QtUtility.h"
 #include "platform/weather/WeatherManager.h"
 #include "qtapplication/GuiElement.h"
+#include "terrain/DigUpdateCallback.h"
 #include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
 #include "xml_parser/XMLNode.h"
@@ -251,30 +252,36 @@ void QtApplication::run()
     if (application->isDone())
         return;
     do
+        turn();
+    while (!application->isDone());
+}
+
+void QtApplication::turn()
+{
+    if (application->isQuitRequested())
     {
-        if (application->isQuitRequested())
-        {
-            application->quit();
-            continue;
-        }
-        application->getTimeLabel()->setText(
-            QString::fromStdString(application->getSunSource()->getTimeAsString()));
-        application->getTemperatureLabel()->setText(
-            "Temperature: " +
-            QString::fromStdString(
-                weather::WeatherManager::instance()->getTemperatureController()->getTemperatureAsString()));
-        if (!topWidget->isVisible())
-            closedWindowTurn();
-        if (!application->isDone())
-        {
-            processEvents(QEventLoop::AllEvents);
-            // processEvents alone never runs deleteLater outside an event loop.
-            sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            scene.update(QRectF());
-            // The scene's update reaches the screen only through the viewport.
-            view.viewport()->update();
-        }
-    } while (!application->isDone());
+        application->quit();
+        return;
+    }
+    application->getTimeLabel()->setText(
+        QString::fromStdString(application->getSunSource()->getTimeAsString()));
+    application->getTemperatureLabel()->setText(
+        "Temperature: " +
+        QString::fromStdString(
+            weather::WeatherManager::instance()->getTemperatureController()->getTemperatureAsString()));
+    // The core makes its dig callback once the configuration is read; a bare core has none.
+    if (terrain::DigUpdateCallback* dig = application->getDigUpdateCallback())
+        dig->setDrawTerrainModifier(qtutility::isCursorOverWidget(&view));
+    if (!topWidget->isVisible())
+        closedWindowTurn();
+    if (application->isDone())
+        return;
+    processEvents(QEventLoop::AllEvents);
+    // processEvents alone never runs deleteLater outside an event loop.
+    sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    scene.update(QRectF());
+    // The scene's update reaches the screen only through the viewport.
+    view.viewport()->update();
 }
 
 void QtApplication::closedWindowTurn()

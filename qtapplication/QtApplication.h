@@ -119,6 +119,10 @@ protected:
     QWidget* setupGUI(bool mode);
     void setupHUD();
     void run();
+    // One turn of the loop: the HUD labels, the dig callback's cursor test, a closed window, pending
+    // events (which draw the frame the last turn asked for) and the next repaint; with a quit requested,
+    // only the quit.
+    void turn();
     bool isScenarioGenMode() const { return scenarioGenMode; }
     // A GUI element has focus or the core reports GUI input: keyboard and mouse stay away from the view.
     bool areGuiElementsActive() const;
@@ -232,6 +236,8 @@ private:
     xml_parser::XMLNode* terrainEntry = nullptr;
     QMessageBox overwriteBox;
     widget::WidgetPluginLoader widgetPluginLoader;
+    // The plug-in of each action that pluginAction made (owned by its tool bar or menu).
+    std::map<const QAction*, widget::plugin::WidgetPlugin*> actionPlugins;
     std::unique_ptr<ShellDialogs> dialogs;
     // Whether the last saveScenario wrote both files (on_save_as_warning_clicked has no result).
     bool lastSaveWritten = false;

@@ -12,6 +12,7 @@
 #include "utils/CoreConfiguration.h"
 
 #include <osg/State>
+#include <osg/VertexArrayState>
 
 #include <cfloat>
 
@@ -38,6 +39,20 @@ void resyncState(osg::State& state)
     glActiveTexture(GL_TEXTURE0);
     state.setActiveTextureUnit(0);
     state.apply();
+}
+
+// OSG leaves the last drawable's arrays enabled and its buffers bound, and skips enabling or binding them
+// again for the same data; the pops after the frame and Qt's painting change both behind its back. With
+// none left enabled or bound, the next frame enables and binds all it draws.
+void releaseArrays(osg::State& state)
+{
+    osg::VertexArrayState* arrays = state.getCurrentVertexArrayState();
+    if (!arrays)
+        return;
+    arrays->lazyDisablingOfVertexAttributes();
+    arrays->applyDisablingOfVertexAttributes(state);
+    arrays->unbindVertexBufferObject();
+    arrays->unbindElementBufferObject();
 }
 
 } // namespace
@@ -69,6 +84,8 @@ void QtApplicationQGraphicsScene::drawFrame()
         if (osg::State* state = viewer->getCamera()->getGraphicsContext()->getState())
             resyncState(*state);
     viewer->frame(DBL_MAX);
+    if (osg::State* state = viewer->getCamera()->getGraphicsContext()->getState())
+        releaseArrays(*state);
     agent::Input::instance()->update();
     ++frameCount;
     for (GLenum stack : {GL_MODELVIEW, GL_PROJECTION, GL_TEXTURE})

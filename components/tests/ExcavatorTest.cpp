@@ -138,5 +138,29 @@ TEST_F(ExcavatorTest, LoadSlowsAndStopsTheBoom)
     EXPECT_NEAR(boomJoint->getAngularPosition(), target, 0.005f);
 }
 
+// Driven 5 s on both tracks with "throttle_toggle" held and the arm's axes at rest, the excavator runs along
+// its forward axis (the arm's mass counts in the drive force, 2.5 m/s^2 x the total), its hull stays level
+// and every hinge holds where it stood within 10 mrad. Paced, as the hinge controllers run on wall time.
+TEST_F(ExcavatorTest, DrivesOnItsTracksWithTheArmHeld)
+{
+    dynamics::DynamicsBody* hull = bodyOf(vehicle->getChild("hull"));
+    ASSERT_NE(hull, nullptr);
+    auto* tracks = vehicle->getChild("hull")->getComponent("TrackedVehicleController");
+    ASSERT_NE(tracks, nullptr);
+    const gmtl::Vec3d start = positionOf(*hull), forward = axisOf(*hull, 1);
+    testing::holdButton("throttle_toggle", true);
+    testing::setAxis("left_throttle", -1.0f);
+    testing::setAxis("right_throttle", -1.0f);
+    runPaced(scene, 5.0f, [] {});
+    const gmtl::Vec3d moved = positionOf(*hull) - start;
+    const double ahead = gmtl::dot(moved, forward);
+    EXPECT_GT(ahead, 3.0);
+    // The two tracks do not meet the ground alike: the path bends a little.
+    EXPECT_LT(std::fabs(moved[0] * forward[1] - moved[1] * forward[0]), 0.1 * ahead) << "sideways";
+    EXPECT_GT(axisOf(*hull, 2)[2], 0.99) << "level";
+    for (const char* name : controllers)
+        EXPECT_NEAR(joints[name]->getAngularPosition(), rest[name], 0.01f) << name;
+}
+
 } // namespace
 } // namespace quorvis::components::test

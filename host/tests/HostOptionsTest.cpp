@@ -30,6 +30,10 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_TRUE(options.noWindow);
     EXPECT_EQ(options.joystickScript, "j.txt");
 
+    HostOptions opening;
+    ASSERT_TRUE(parse({"--scenario", "dug"}, opening, error)) << error;
+    EXPECT_EQ(opening.scenario, "dug");
+
     HostOptions defaults;
     ASSERT_TRUE(parse({}, defaults, error));
     EXPECT_EQ(defaults.configFile, "config.xml");
@@ -42,7 +46,7 @@ TEST(HostOptions, RefusesUnknownOptionsMissingValuesAndBadCounts)
     const std::vector<std::vector<const char*>> bad = {
         {"--window"},        {"--frames"},     {"--frames", "-1"},
         {"--frames", "12x"}, {"--frames", ""}, {"--frames", "99999999999999999999"},
-        {"--root"}};
+        {"--root"},          {"--scenario"},   {"--scenario", "dug", "--no-window"}};
     for (const auto& args : bad)
     {
         HostOptions options;

@@ -1,12 +1,12 @@
 #!/usr/bin/python3
-"""Drives the host's real window on the test's own X server: HUD and help positions, a resize, and Escape
-answered Yes ending the host with status 0. Usage: window_test.py HOST ROOT OUTPUT_DIR"""
+"""Drives the host's real window on the test's own X server: the terrain drawn over the whole view, a left
+drag turning it, HUD and help positions, a resize, and Escape answered Yes ending the host with status 0. Usage: window_test.py HOST ROOT OUTPUT_DIR"""
 import os
 import subprocess
 import sys
 import time
 
-from PIL import Image
+from PIL import Image, ImageChops, ImageStat
 
 host, root, out = sys.argv[1:4]
 os.makedirs(out, exist_ok=True)
@@ -70,6 +70,22 @@ def drawn(image):
     return image
 
 
+def check_terrain(image, label):
+    """The lower half, all terrain from the start view, is shaded and textured: not one colour."""
+    w, h = image.size
+    half = image.crop((0, h // 2, w, h))
+    colours = half.getcolors(w * h) or []
+    commonest = max(count for count, _ in colours)
+    spread = ImageStat.Stat(half.convert("L")).stddev[0]
+    if len(colours) < 50 or commonest > half.width * half.height // 2 or spread < 2:
+        sys.exit(f"{label}: the terrain is one colour ({len(colours)} colours, brightness spread {spread:.1f})")
+
+
+def difference(a, b):
+    """Mean difference of two grabs of the same size, per channel value."""
+    return sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3
+
+
 environment = dict(os.environ)
 if os.environ.get("QUORVIS_HOST_PRELOAD"):
     environment["LD_PRELOAD"] = os.environ["QUORVIS_HOST_PRELOAD"]
@@ -84,6 +100,16 @@ try:
         sys.exit(f"window is {start.size}, not 1024 x 768")
     if white_rows(start, 0, 200):
         sys.exit("the HUD is shown before u")
+    check_terrain(start, "start")
+
+    # A left drag turns the view (the normal camera turns as the mouse drags); an idle view stays as it is.
+    still = difference(start, grab(window, "before_drag"))
+    xdotool("mousemove", "--window", window, "300", "400", "mousedown", "1",
+            *[step for x in (350, 400, 450, 500) for step in ("sleep", "0.05", "mousemove", "--window", window, str(x), "400")],
+            "mouseup", "1")
+    turned = difference(start, grab(window, "after_drag"))
+    if turned < 5 or turned < 4 * still + 1:
+        sys.exit(f"a left drag did not turn the view (difference {turned:.1f}, idle {still:.1f})")
 
     xdotool("key", "--window", window, "u")
     # A loaded machine may take a few frames longer to show it.
@@ -109,6 +135,7 @@ try:
     if small.size != (640, 480):
         sys.exit(f"resized window is {small.size}")
     check_full(small, "resized")
+    check_terrain(small, "resized")
     column = first_white_column(small)
     if column is None or not 640 - 240 <= column <= 640 - 240 + 8:
         sys.exit(f"after the resize the help starts at x = {column}, not 400")

@@ -1,6 +1,7 @@
 // Selecting a placed model, switching edit modes with "t" and "r", dragging a face of the translate
-// gizmo, deselecting with the right button and giving the camera back after a drag (without a window: the
-// buttons and the pointer go straight into the named inputs, as the agent event handler puts them there).
+// gizmo, deselecting with the right button, giving the camera back after a drag and keeping it under the
+// "3D Mouse" manipulator (without a window: the buttons and the pointer go straight into the named inputs,
+// as the agent event handler puts them there).
 #include "agent/Input.h"
 #include "platform/gmtl/MatrixOps.h"
 #include "platform/gmtl/VecOps.h"
@@ -11,6 +12,8 @@
 
 #include "platform/gmtl/Generate.h"
 #include "platform/gmtl/OsgConvert.h"
+
+#include <osgGA/TrackballManipulator>
 
 #include <cstdlib>
 #include <filesystem>
@@ -178,6 +181,30 @@ TEST_F(Edit, ASecondPressBeforeTheReleaseStillGivesTheCameraBack)
     input()->releaseButton("mouse 1");
     translate()->mouseRelease();
     EXPECT_EQ(app->getViewer()->getCameraManipulator(), app->getCameraManipulator());
+}
+
+TEST_F(Edit, UnderTheThreeDMouseManipulatorADragLeavesTheCameraAttached)
+{
+    application::StateLabelSwitchCameraManipulator* cameras = app->getCameraManipulator();
+    osg::ref_ptr<osgGA::TrackballManipulator> mouse3d = new osgGA::TrackballManipulator;
+    mouse3d->setName("3D Mouse");
+    const unsigned index = cameras->getNumMatrixManipulators();
+    cameras->addMatrixManipulator('9', "3D Mouse", mouse3d.get());
+    cameras->selectMatrixManipulator(index);
+    releaseOverModel("mouse 1");
+    frames(1);
+    translate()->mousePress();
+    EXPECT_EQ(app->getViewer()->getCameraManipulator(), cameras);
+    input()->releaseButton("mouse 1");
+    translate()->mouseRelease();
+    EXPECT_EQ(app->getViewer()->getCameraManipulator(), cameras);
+
+    // Back on the normal manipulator the same drag detaches it.
+    cameras->selectMatrixManipulator(0);
+    translate()->mousePress();
+    EXPECT_EQ(app->getViewer()->getCameraManipulator(), nullptr);
+    translate()->mouseRelease();
+    EXPECT_EQ(app->getViewer()->getCameraManipulator(), cameras);
 }
 
 TEST_F(Edit, ARightReleaseOverTheGizmoDeselects)

@@ -16,6 +16,7 @@ host, root, plugin, out = sys.argv[1:5]
 os.makedirs(out, exist_ok=True)
 FIVE = {"load", "pause", "resume", "stop", "displayMessage"}
 DITHER = (160, 160, 164)  # Qt's gray, the pause pattern's pen
+CLEAR = (128, 153, 204)  # the view's clear colour
 
 
 def free_port():
@@ -77,6 +78,20 @@ def text_box(image, is_text):
     return (min(xs), min(ys), max(xs), max(ys)) if xs else None
 
 
+def check_centred(box, what, widest):
+    """The text's box is centred on the 1024 x 768 view and no wider than `widest`."""
+    centre = ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
+    if abs(centre[0] - 512) > 12 or abs(centre[1] - 384) > 12 or box[2] - box[0] > widest:
+        sys.exit(f"{what} is not centred: box {box}")
+
+
+def terrain_share(image):
+    """Share of the view's lower quarter that is not the clear colour (the terrain drawn)."""
+    pixels = image.load()
+    box = [(x, y) for y in range(3 * image.height // 4, image.height) for x in range(0, image.width, 4)]
+    return sum(1 for p in box if p != CLEAR) / len(box)
+
+
 def white(p):
     return min(p) > 200
 
@@ -86,18 +101,20 @@ def yellow(p):
 
 
 def scene_text(window):
-    """The scene as the shell writes it on F8 ("scene.osg" in the root), with the text manager's HUD."""
+    """The scene as the shell writes it on F8 ("scene.osg" in the root)."""
     path = os.path.join(root, "scene.osg")
     if os.path.exists(path):
         os.remove(path)
     xdotool("key", "--window", window, "F8")
     wait_for(lambda: os.path.exists(path) and os.path.getsize(path) > 0, 20, "the written scene")
-    time.sleep(0.3)
+    # With the terrain the file takes a while: read it once it stops growing.
+    size = -1
+    while size != os.path.getsize(path):
+        size = os.path.getsize(path)
+        time.sleep(0.5)
     with open(path, errors="replace") as f:
         text = f.read()
     os.remove(path)
-    if "Text HUD Projection" not in text:
-        sys.exit("the text manager's HUD is not in the scene")
     return text
 
 
@@ -145,17 +162,24 @@ def post(body, length=None):
 port = free_port()
 with open(os.path.join(root, "config.xml")) as f:
     config = f.read()
-# The root's own configuration with the plug-in added to the host's list and the server on a free port.
-config = re.sub(r"<host([^>]*?)\s*/>", r"<host\1></host>", config, count=1)
-config, added = re.subn(r"(<host[^>]*>)", rf'\1<plugin file="{plugin}"/>', config, count=1)
-if not added:
-    sys.exit("the root's configuration has no host section")
-config = config.replace("</config>", f'  <vesk listen="127.0.0.1:{port}"/>\n</config>')
+# The root's own configuration with the plug-in in the host's list and the server on a free port.
+if os.path.basename(plugin) not in config:
+    config = re.sub(r"<host([^>]*?)\s*/>", r"<host\1></host>", config, count=1)
+    config, added = re.subn(r"(<host[^>]*>)", rf'\1<plugin file="{plugin}"/>', config, count=1)
+    if not added:
+        sys.exit("the root's configuration has no host section")
+# Without a vehicle-controls file no joystick is declared, which the warning is about.
+config = re.sub(r'\s+vehicleControls="[^"]*"', "", config, count=1)
+config, moved = re.subn(r'<vesk listen="[^"]*"', f'<vesk listen="127.0.0.1:{port}"', config)
+if not moved:
+    config = config.replace("</config>", f'  <vesk listen="127.0.0.1:{port}"/>\n</config>')
 config_file = os.path.join(out, "remote_config.xml")
 with open(config_file, "w") as f:
     f.write(config)
 
 environment = dict(os.environ)
+# The installed terrains are looked up beside the configuration file, which is not in the root here.
+environment["QUORVIS_TERRAIN_REGISTRY"] = os.path.join(root, "terrains.reg")
 if os.environ.get("QUORVIS_HOST_PRELOAD"):
     environment["LD_PRELOAD"] = os.environ["QUORVIS_HOST_PRELOAD"]
 process = subprocess.Popen([host, "--config", config_file], cwd=root, env=environment, stdout=subprocess.PIPE,
@@ -171,14 +195,15 @@ try:
     if listeners(port) != ["0100007F"]:
         sys.exit(f"port {port} is not bound to 127.0.0.1 alone: {listeners(port)}")
 
-    # Without joysticks the warning comes with the first frame: in the scene at once, on the view once the
-    # shell's view draws the scene's geometry (the dither and the HUD are the shell's own painting).
-    if "NO JOYSTICK DETECTED!" not in scene_text(window):
-        sys.exit("no joystick warning in the scene")
-    start = grab_until(window, "start", lambda image: True, "")
-    view_draws_scene = text_box(start, yellow) is not None
-    if not view_draws_scene:
-        print("NOTE: the view draws no scene geometry yet; on-screen text is checked in the written scene only")
+    # Without joysticks the warning comes with the first frame and stays on the view, over the terrain.
+    # The first frame waits for the terrain's shaders to compile.
+    scene = wait_for(lambda: (lambda text: text if "Text HUD Projection" in text else None)(scene_text(window)), 60,
+                     "the text manager's HUD in the scene")
+    if "NO JOYSTICK DETECTED!" not in scene:
+        sys.exit("no joystick warning with the first frame")
+    start = grab_until(window, "start", lambda image: text_box(image, yellow) and terrain_share(image) > 0.3,
+                       "no joystick warning over the terrain on the view")
+    check_centred(text_box(start, yellow), "the warning", 600)
     if dither_share(start) > 0.02:
         sys.exit("the view is dithered before any pause")
     for _ in range(2):
@@ -197,13 +222,9 @@ try:
     if proxy.displayMessage("HELLO") != "success":
         sys.exit("displayMessage did not answer success")
     wait_for(lambda: '"HELLO"' in scene_text(window), 20, "HELLO in the scene")
-    if view_draws_scene:
-        hello = grab_until(window, "hello", lambda image: text_box(image, white) and not text_box(image, yellow),
-                           "HELLO does not replace the warning")
-        box = text_box(hello, white)
-        centre = ((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
-        if abs(centre[0] - 512) > 12 or abs(centre[1] - 384) > 12 or box[2] - box[0] > 200:
-            sys.exit(f"HELLO is not centred: box {box}")
+    hello = grab_until(window, "hello", lambda image: text_box(image, white) and not text_box(image, yellow),
+                       "HELLO does not replace the warning on the view")
+    check_centred(text_box(hello, white), "HELLO", 200)
 
     try:
         proxy.displayMessage(42)

@@ -1,0 +1,123 @@
+// The test program's DIS-enabled shell: the endpoint configured before the shell exists, torn down after.
+// After the shell is gone, its receive thread must have ended: nothing more is queued.
+#include "qtapplication/tests/DisShell.h"
+
+#include "dis/DISInterface.h"
+#include "dis/PduHandlerPlugin.h"
+#include "dis/testsupport/LoopbackDis.h"
+#include "platform/application/Application.h"
+#include "platform/pdu/Entity_State_PDU.h"
+#include "utils/CoreConfiguration.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+namespace quorvis
+{
+namespace qtapplication
+{
+namespace test
+{
+
+namespace
+{
+QtApplication* theShell = nullptr;
+testsupport::UdpPeer* theStation = nullptr;
+int theReceivePort = 0;
+std::string theDecalFolder;
+
+// Entity State PDUs are queued only for a handler that asks for them.
+class EntityStateHandler : public dis::plugin::PduHandlerPlugin
+{
+public:
+    const std::set<int>& getPduTypes() const override { return types; }
+
+private:
+    std::set<int> types{KDIS::DATA_TYPE::ENUMS::Entity_State_PDU_Type};
+};
+
+// Whether the endpoint queues what arrives now, within half a second.
+bool receiveThreadQueues()
+{
+    KDIS::PDU::Entity_State_PDU pdu;
+    pdu.SetEntityIdentifier(KDIS::DATA_TYPE::EntityIdentifier(1, 2, 77));
+    station().sendTo(receivePort(), pdu.Encode().GetBuffer());
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return !dis::DISInterface::instance()->takeQueuedEntityStatePDUs().empty();
+}
+
+} // namespace
+
+QtApplication& shell()
+{
+    return *theShell;
+}
+
+testsupport::UdpPeer& station()
+{
+    return *theStation;
+}
+
+int receivePort()
+{
+    return theReceivePort;
+}
+
+const std::string& decalFolder()
+{
+    return theDecalFolder;
+}
+
+} // namespace test
+} // namespace qtapplication
+} // namespace quorvis
+
+int main(int argc, char** argv)
+{
+    using namespace quorvis;
+    using namespace quorvis::qtapplication::test;
+    ::testing::InitGoogleTest(&argc, argv);
+    // Mesa's software driver leaks at exit; kept loaded, the leak report names it and is suppressed.
+    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    int result = 1;
+    {
+        QTemporaryDir root;
+        testsupport::UdpPeer station;
+        theStation = &station;
+        theReceivePort = testsupport::UdpPeer::freePort();
+        theDecalFolder = root.path().toStdString() + "/decals/";
+        QDir().mkpath(QString::fromStdString(theDecalFolder));
+        std::ofstream(theDecalFolder + "page_0_0.png") << "decal";
+        EntityStateHandler handler;
+        testsupport::configureLoopback(station.port(), theReceivePort, "site_id=\"3\" app_id=\"7\"",
+                                       std::string("<soilServer enabled=\"") +
+                                           (soilServer ? "true" : "false") + "\" heightMapDecalPath=\"" +
+                                           theDecalFolder + "\"/>")
+            ->registerPduHandler(&handler);
+
+        auto shell = std::make_unique<qtapplication::QtApplication>(argc, argv);
+        utility::CoreConfiguration::setRootPath(root.path().toStdString() + "/");
+        theShell = shell.get();
+        if (!shell->initialize(argc, argv, 400, 300))
+            return 1;
+        result = RUN_ALL_TESTS();
+        shell.reset();
+        if (receiveThreadQueues())
+        {
+            std::cerr << "The DIS receive thread still runs after the shell was destroyed\n";
+            result = 1;
+        }
+    }
+    application::Application::kill();
+    dis::DISInterface::kill();
+    return result;
+}
