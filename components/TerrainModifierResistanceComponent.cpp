@@ -131,8 +131,7 @@ QUORVIS_REGISTER_COMPONENT_WITH_FIELDS(TerrainModifierResistanceComponent);
 TerrainModifierResistanceComponent::TerrainModifierResistanceComponent()
     : dataProvider(std::make_shared<dt::DynamicTerrainDataProvider>())
 {
-    dataProvider->setHeightMapManager(heightManager());
-    dataProvider->setSoilAttributeMapManager(soilManager());
+    followDataModel();
     soilProcessor.setDataProvider(dataProvider);
     // Default unit weight (N/m^3) and soil-tool friction (23.5 degrees) where the soil gives none; the
     // floor's bearing length and the lip's thickness (m) of the bucket.
@@ -141,6 +140,12 @@ TerrainModifierResistanceComponent::TerrainModifierResistanceComponent()
     soilInput.setDefaultToolFrictionAngle(0.4101523856321971);
     soilInput.setLipThickness(0.15f);
     soilProcessor.setMaxAngleOfTeethToGravityForPenetration(70.0);
+}
+
+void TerrainModifierResistanceComponent::followDataModel()
+{
+    dataProvider->setHeightMapManager(heightManager());
+    dataProvider->setSoilAttributeMapManager(soilManager());
 }
 
 agent::Component* TerrainModifierResistanceComponent::initialize()
@@ -270,6 +275,7 @@ void TerrainModifierResistanceComponent::onCollision(agent::CollisionData& colli
         return;
     }
 
+    followDataModel();
     gmtl::Matrix44d current;
     body->getTransform(current);
     const gmtl::Matrix44d inverse = gmtl::makeInvert(current);
@@ -458,6 +464,7 @@ void TerrainModifierResistanceComponent::postPhysicsUpdate()
     dt::HeightMapManager* heights = heightManager();
     if (!body || !heights)
         return;
+    followDataModel();
     setLoads(std::min(std::max(float(gmtl::length(soilResult.separation) / 30000.0), 0.0f), 1.0f));
     updateSounds();
 

@@ -75,6 +75,9 @@ public:
     osg::Node* getDirtNode() const { return dirtNode.get(); }
 
 private:
+    // The soil queries ask the data model's managers of the moment, which the cuts and push-downs use: the
+    // terrain manager installs its own when it is made, and a terrain may be replaced while the bucket lives.
+    void followDataModel();
     void computeResistance(const gmtl::Matrix44d& start, const gmtl::Matrix44d& current,
                            const dt::TerrainModifier& placed);
     void setLoads(float load);

@@ -317,6 +317,13 @@ int run(int argc, char* argv[])
             shutDown(qt);
             return fail("the window has no usable OpenGL context (no display or no GLX)");
         }
+        if (!options.scenario.empty() && !shell->openScenario(options.scenario))
+        {
+            decals.reset();
+            shutDown(qt);
+            return fail("cannot open the scenario " + options.scenario + " of " +
+                        utility::CoreConfiguration::getScenarioPath());
+        }
         // The shell joins the exercise and runs until the application quits.
         shell->start();
     }

@@ -13,8 +13,8 @@ const char* usage()
 {
     return "usage: quorvis_host [--root DIR] [--config FILE] [--frames N] [--no-window] [--joystick-script "
            "FILE]\n"
-           "                    [--record FILE | --playback FILE [--playback-factor F]] [--dig-switch "
-           "S:A]...\n"
+           "                    [--scenario NAME] [--record FILE | --playback FILE [--playback-factor F]]\n"
+           "                    [--dig-switch S:A]...\n"
            "  --root DIR              application root to run in (default: ../root beside the program)\n"
            "  --config FILE           configuration file under the root (default: config.xml)\n"
            "  --frames N              without a window: stop after N frames (default: run until the "
@@ -22,6 +22,8 @@ const char* usage()
            "                          quits)\n"
            "  --no-window             run the frames without a window, OpenGL or the Qt shell\n"
            "  --joystick-script FILE  timed joystick values in place of the joysticks\n"
+           "  --scenario NAME         open that scenario of the root's scenario folder at start (window "
+           "only)\n"
            "  --record FILE           record the DIS traffic received into FILE (written at the end)\n"
            "  --playback FILE         play the DIS recording FILE onto the network\n"
            "  --playback-factor F     playback pace, 2 plays twice as fast (default: 1)\n"
@@ -126,6 +128,11 @@ bool parseOptions(int argc, const char* const argv[], HostOptions& options, std:
             }
             options.digSwitches.push_back(digSwitch);
         }
+        else if (option == "--scenario")
+        {
+            if (!value(options.scenario))
+                return false;
+        }
         else if (option == "--frames")
         {
             std::string text;
@@ -146,6 +153,11 @@ bool parseOptions(int argc, const char* const argv[], HostOptions& options, std:
             error = "unknown option " + option;
             return false;
         }
+    }
+    if (options.noWindow && !options.scenario.empty())
+    {
+        error = "--scenario needs the window: scenarios are opened by the Qt shell";
+        return false;
     }
     if (!options.recordFile.empty() && !options.playbackFile.empty())
     {

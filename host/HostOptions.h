@@ -30,6 +30,8 @@ struct HostOptions
     float playbackFactor = 1.0f;
     // The dig callback's action written at (seconds after the first frame, action 0 to 3).
     std::vector<std::pair<double, int>> digSwitches;
+    // A scenario folder of the root's scenario directory, opened in the window before the first frame.
+    std::string scenario;
     bool help = false;
 };
 
@@ -37,6 +39,7 @@ struct HostOptions
 // missing value, a frame count that is not a non-negative whole number, a playback factor that is not a
 // positive number, a dig switch that is not SECONDS:ACTION with an action of 0 to 3, or both recording
 // and playback.
+// missing value, a frame count that is not a non-negative whole number, or a scenario without the window.
 bool parseOptions(int argc, const char* const argv[], HostOptions& options, std::string& error);
 
 const char* usage();

@@ -232,6 +232,8 @@ private:
     xml_parser::XMLNode* terrainEntry = nullptr;
     QMessageBox overwriteBox;
     widget::WidgetPluginLoader widgetPluginLoader;
+    // The plug-in of each action that pluginAction made (owned by its tool bar or menu).
+    std::map<const QAction*, widget::plugin::WidgetPlugin*> actionPlugins;
     std::unique_ptr<ShellDialogs> dialogs;
     // Whether the last saveScenario wrote both files (on_save_as_warning_clicked has no result).
     bool lastSaveWritten = false;

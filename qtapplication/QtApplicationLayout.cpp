@@ -152,6 +152,7 @@ QAction* QtApplication::pluginAction(widget::plugin::WidgetPlugin* plugin, QWidg
     {
         plugin->initialize();
         action = new QAction(plugin->getIcon(), plugin->getText(), owner);
+        actionPlugins[action] = plugin;
     }
     action->setObjectName(plugin->getText());
     action->setCheckable(true);
@@ -160,13 +161,13 @@ QAction* QtApplication::pluginAction(widget::plugin::WidgetPlugin* plugin, QWidg
 
 void QtApplication::on_toolbar_action_triggered(QAction* action)
 {
-    widget::plugin::WidgetPlugin* plugin = nullptr;
+    // The shell's own plug-in actions know their plug-in; any other action names one by a non-empty text
+    // (an unnamed action, such as a separator, names none).
+    auto own = actionPlugins.find(action);
+    widget::plugin::WidgetPlugin* plugin = own != actionPlugins.end() ? own->second : nullptr;
     for (widget::plugin::WidgetPlugin* candidate : widgetPluginLoader.getPlugins())
-        if (candidate->getText() == action->text())
-        {
+        if (plugin == nullptr && !action->text().isEmpty() && candidate->getText() == action->text())
             plugin = candidate;
-            break;
-        }
     if (plugin == nullptr)
         return;
     QWidget* panel = plugin->getWidget();

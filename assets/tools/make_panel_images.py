@@ -34,6 +34,11 @@ def flag_blue(d):
     d.polygon([(4, 2), (14, 4), (4, 8)], fill=(40, 90, 220, 255))
 
 
+def shovel(d):
+    d.line([(3, 2), (9, 8)], fill=(110, 70, 30, 255), width=2)
+    d.polygon([(8, 9), (11, 6), (15, 12), (13, 15), (10, 14)], fill=(150, 150, 160, 255))
+
+
 def compass_rose(folder):
     size = 256
     c = size / 2
@@ -64,6 +69,7 @@ def main():
     icon(wand, "wand.png", icons)
     icon(controller, "controller.png", icons)
     icon(flag_blue, "flag_blue.png", icons)
+    icon(shovel, "shovel.png", icons)
     compass_rose(images)
 
 

@@ -99,26 +99,29 @@ VehicleScene::VehicleScene(float groundFriction)
     world->setCollisionHandler(&router);
     world->setDynamicsUpdateHandler(&router);
 
-    ground.reset(world->createHeightField());
+    ground = world->createHeightField();
     groundPage.reset(ground->addPage(nullptr, gmtl::Vec3d(-groundSize / 2, -groundSize / 2, 0.0),
                                      gmtl::Vec2f(groundSize, groundSize),
                                      gmtl::Vec2i(groundSamples, groundSamples), heights.data(), 0.0f, 0.0f));
     ground->asBody()->setFriction(groundFriction);
     world->addBody(ground->asBody(), dynamics::BODY_TYPE(2), dynamics::BODY_TYPE(0xffff));
+    auto* groundBody = new agent::RigidBodyComponent;
+    groundBody->setBody(ground->asBody());
+    root->addChild("Terrain")->addComponent(groundBody);
     timer::Timer::instance()->reset();
 }
 
 VehicleScene::~VehicleScene()
 {
+    if (ground)
+        ground->deletePage(groundPage.get());
+    groundPage.reset();
+    // The agent "Terrain" takes the ground out of the world and deletes it.
     root.reset();
     if (!world)
         return;
     world->setCollisionHandler(nullptr);
     world->setDynamicsUpdateHandler(nullptr);
-    world->removeBody(ground->asBody());
-    ground->deletePage(groundPage.get());
-    groundPage.reset();
-    ground.reset();
     agent::AgentNode::dynamicsWorld = nullptr;
 }
 

@@ -31,7 +31,9 @@ namespace components::testing
 class VehicleScene
 {
 public:
-    // The ground: a flat 256 m square height field with its top at z = 0, of that friction.
+    // The ground: a flat 256 m square height field with its top at z = 0, of that friction, held by the
+    // root's child agent "Terrain" as the terrain's pages are (body type 2), so that contacts with it name an
+    // agent.
     explicit VehicleScene(float groundFriction = 0.8f);
     ~VehicleScene();
 
@@ -62,7 +64,7 @@ public:
 private:
     std::unique_ptr<dynamics::DynamicsWorld> world;
     std::vector<float> heights;
-    std::unique_ptr<dynamics::DynamicsHeightFieldBody> ground;
+    dynamics::DynamicsHeightFieldBody* ground = nullptr; // owned by the rigid body of the agent "Terrain"
     std::unique_ptr<dynamics::DynamicsCollisionShape> groundPage;
     std::unique_ptr<agent::AgentNode> root;
     PhysicsEventRouter router;

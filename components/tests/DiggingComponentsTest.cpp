@@ -17,8 +17,10 @@
 #include "platform/dt/HeightMapManager.h"
 #include "platform/dt/SoilAttributeMapManager.h"
 #include "platform/dt/tests/BoxTool.h"
+#include "platform/dt/tests/FunctionSampler.h"
 #include "platform/gmtl/AxisAngle.h"
 #include "platform/gmtl/Generate.h"
+#include "terrain/TerrainManager.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,8 @@ template <typename Digger> struct DigRig
 {
     explicit DigRig(int shapes = 6, bool withBody = true, bool soilAttributes = false)
     {
+        // The terrain manager, which the bucket uses for its dirt pile, installs its own managers once made.
+        terrain::TerrainManager::instance();
         soil.setAttributesEnabled(soilAttributes);
         dt::DynamicTerrainManager::instance()->setHeightMapManager(&heights);
         dt::DynamicTerrainManager::instance()->setSoilAttributeMapManager(&soil);
@@ -321,6 +325,36 @@ TEST(TerrainModifierResistanceComponentTest, ABucketWithFewerThanSixBoxesIsWarne
     rig.digger->prePhysicsUpdate();
     rig.digger->prePhysicsTick();
     rig.digger->postPhysicsUpdate();
+}
+
+// Ground that the data model takes up after the bucket was made (as the terrain manager's, made later, is):
+// the soil queries, the cut and the fill all follow it, and the ground of before is left alone.
+TEST(TerrainModifierResistanceComponentTest, TheBucketDigsTheGroundTheDataModelHasNow)
+{
+    ResistanceRig rig;
+    dt::test::FunctionSampler raised([](double, double) { return 1.0f; });
+    dt::HeightMapManager heights(&raised);
+    dt::SoilAttributeMapManager soil(nullptr);
+    soil.setAttributesEnabled(false);
+    dt::DynamicTerrainManager::instance()->setHeightMapManager(&heights);
+    dt::DynamicTerrainManager::instance()->setSoilAttributeMapManager(&soil);
+    const double before = heights.getVolume(0, 0, 32, 32);
+
+    rig.place(0.6, 0.6, {0.0f, -0.5f, 0.0f});
+    rig.digger->prePhysicsUpdate();
+    rig.digger->prePhysicsTick();
+    rig.touch({FakeContactPoint({0, 0, 1}, -0.02f, {4, 3.6, 0})});
+    const gmtl::Vec3d e = rig.digger->getEntranceCenter(rig.body->transform);
+    EXPECT_NEAR(rig.digger->getSoilInput().getEntranceDepth(), 1.0 - e[2], 1e-3)
+        << "depth below the new ground";
+    EXPECT_GT(gmtl::length(rig.digger->getSoilResult().separation), 0.0);
+    rig.digger->postPhysicsUpdate();
+    EXPECT_GT(rig.digger->getInBucket(), 0.0f);
+    EXPECT_GT(before - heights.getVolume(0, 0, 32, 32), 0.5 * rig.digger->getInBucket() / 1.5)
+        << "the soil in the bucket came out of the new ground";
+    EXPECT_EQ(rig.heights.getVolume(0, 0, 32, 32), 0.0) << "the ground of before is untouched";
+    dt::DynamicTerrainManager::instance()->setHeightMapManager(&rig.heights);
+    dt::DynamicTerrainManager::instance()->setSoilAttributeMapManager(&rig.soil);
 }
 
 // The four hinge loads follow the separation force of the substeps, |F| / 30000 N, up to 1, and fall back

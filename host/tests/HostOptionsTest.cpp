@@ -42,6 +42,9 @@ TEST(HostOptions, ReadsEveryOption)
     HostOptions recording;
     ASSERT_TRUE(parse({"--record", "b.pcap"}, recording, error)) << error;
     EXPECT_EQ(recording.recordFile, "b.pcap");
+    HostOptions opening;
+    ASSERT_TRUE(parse({"--scenario", "dug"}, opening, error)) << error;
+    EXPECT_EQ(opening.scenario, "dug");
 
     HostOptions defaults;
     ASSERT_TRUE(parse({}, defaults, error));
@@ -63,6 +66,8 @@ TEST(HostOptions, RefusesUnknownOptionsMissingValuesAndBadCounts)
                                                        {"--frames", ""},
                                                        {"--frames", "99999999999999999999"},
                                                        {"--root"},
+                                                       {"--scenario"},
+                                                       {"--scenario", "dug", "--no-window"},
                                                        {"--record"},
                                                        {"--playback", "a", "--record", "b"},
                                                        {"--playback-factor", "0"},

@@ -7,11 +7,13 @@
 #include "qtapplication/QtApplication.h"
 #include "qtapplication/QtApplicationController.h"
 #include "qtapplication/ui_QtApplicationMainWindowVESK.h"
+#include "utils/CoreConfiguration.h"
 
 #include <QAction>
 #include <QLayout>
 #include <QSpacerItem>
 #include <QToolBar>
+#include <QVBoxLayout>
 #include <QWheelEvent>
 
 namespace quorvis
@@ -37,7 +39,12 @@ TerrainModifierWidgetPlugin::TerrainModifierWidgetPlugin(QString text, const QIc
             &TerrainModifierWidgetPlugin::on_toolbar_change);
 }
 
-TerrainModifierWidgetPlugin::TerrainModifierWidgetPlugin() : WidgetPlugin(QString(), QIcon()) {}
+TerrainModifierWidgetPlugin::TerrainModifierWidgetPlugin()
+    : WidgetPlugin("Terrain Modifier",
+                   QIcon(QString::fromStdString(utility::CoreConfiguration::getIconPath()) + "shovel.png"))
+{
+    addTerrainModifierWidget(new QVBoxLayout(getWidget()));
+}
 
 void TerrainModifierWidgetPlugin::onAnySliderChanged(int) {}
 

@@ -36,7 +36,8 @@ class TerrainModifierWidgetPlugin : public QObject,
 public:
     // A tool: follows the interaction tool bar of the shell's main window (the shell must exist).
     TerrainModifierWidgetPlugin(QString text, const QIcon& icon, terrain::DigUpdateCallback::ACTION action);
-    // The library's own plug-in object: no text, no tool bar, no action.
+    // The library's own plug-in object, "Terrain Modifier": the parameter panel alone, following no tool
+    // bar and setting no dig action.
     TerrainModifierWidgetPlugin();
 
     void handleMouseMoveEvent(QMouseEvent*, QGraphicsScene*) override {}

@@ -20,8 +20,9 @@ namespace
 
 std::filesystem::path dataDir()
 {
-    // Beside this source, so that the program also runs outside ctest.
-    return std::filesystem::path(__FILE__).parent_path() / "data";
+    // An absolute path from the build, so that the program also runs outside ctest (a compiler cache
+    // may make __FILE__ relative).
+    return GLSL_TEST_DATA_DIR;
 }
 
 const char* const header = "#version 130\n#extension GL_ARB_compatibility : enable\n";
