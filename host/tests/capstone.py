@@ -59,8 +59,9 @@ capture_file = os.path.join(work, "lo.pcap")
 
 if not shutil.which("tshark"):
     sys.exit("capstone: tshark is needed for the capture on lo (scripts/install-deps.sh installs it)")
-capture = subprocess.Popen(["tshark", "-q", "-i", "lo", "-f", "udp src port %d and udp dst port %d" % (port_a, port_b), "-w", capture_file],
-                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+# A's datagrams to B only (the bad ones below come from another port).
+capture = subprocess.Popen(["tshark", "-q", "-i", "lo", "-f", "udp src port %d and udp dst port %d" % (port_a, port_b),
+                            "-w", capture_file], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
 time.sleep(2.0)
 if capture.poll() is not None:
     sys.exit("capstone: cannot capture on lo (needs root or capture rights): %s" % capture.stderr.read().decode())
@@ -94,7 +95,11 @@ try:
             rpc_b.displayMessage("capstone on B")
             rpc_a.resume()
         time.sleep(10.0)
-    check(a.wait_for("Dig action 0 at %.1f" % soak, soak + 30) or True, "A's soak ran")
+    bursts = switches.count("--dig-switch") // 2
+    end = time.monotonic() + 60
+    while a.count("Dig action 0") < bursts and time.monotonic() < end:
+        time.sleep(0.5)
+    check(a.count("Dig action 0") == bursts, "A's soak ran its %d pouring bursts" % bursts)
     check(quiet(a, "Height Map has changes"), "A's pages settled (none for a second)")
     time.sleep(1.0)
     check(a.stop(120) == 0, "A ends with status 0 on stop")
