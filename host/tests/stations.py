@@ -1,6 +1,7 @@
 """Host processes as DIS stations on loopback for the host's end-to-end tests: their configuration, runs,
 logs and DIS recordings."""
 import os
+import re
 import socket
 import struct
 import subprocess
@@ -34,7 +35,7 @@ def free_udp_port():
 class Station:
     """One host with DIS on 127.0.0.1, sending to `send_port` and receiving on `recv_port`."""
 
-    def __init__(self, name, host, root, workdir, send_port, recv_port, site, extra_dis=""):
+    def __init__(self, name, host, root, workdir, send_port, recv_port, site, extra_dis="", ownship=False):
         self.rpc_port = free_tcp_port()
         self.name, self.host, self.root = name, host, root
         self.dir = os.path.join(workdir, name)
@@ -48,9 +49,16 @@ class Station:
         with open(os.path.join(root, "config.xml")) as f:
             text = f.read()
         text = text.replace("<host ", '<host logProperties="%s" ' % properties, 1)
+        # The root's vehicle-controls file builds the ownship; a station without one changes no page itself.
+        if not ownship:
+            text = re.sub(r'\s+vehicleControls="[^"]*"', "", text, count=1)
         # The remote-control server on a port of its own, for pause, resume, messages and stop.
-        text = text.replace("</host>", '  <plugin file="libquorvis_vesk_plugin.so"/>\n  </host>\n'
-                            '  <vesk listen="127.0.0.1:%d"/>' % self.rpc_port, 1)
+        if "libquorvis_vesk_plugin.so" not in text:
+            text = text.replace("</host>", '  <plugin file="libquorvis_vesk_plugin.so"/>\n  </host>', 1)
+        listen = '<vesk listen="127.0.0.1:%d"' % self.rpc_port
+        text, moved = re.subn(r'<vesk listen="[^"]*"', listen, text, count=1)
+        if not moved:
+            text = text.replace("</config>", "  %s/>\n</config>" % listen, 1)
         dis = ('<dis enabled="true" subnet="127.0.0.1" send_port="%d" recv_port="%d" site_id="%d" app_id="%d" %s>'
                % (send_port, recv_port, site, site, extra_dis))
         start = text.index("<dis ")
