@@ -35,7 +35,9 @@ def free_udp_port():
 class Station:
     """One host with DIS on 127.0.0.1, sending to `send_port` and receiving on `recv_port`."""
 
-    def __init__(self, name, host, root, workdir, send_port, recv_port, site, extra_dis="", ownship=False):
+    def __init__(self, name, host, root, workdir, send_port, recv_port, site, extra_dis="", ownship=False,
+                 host_attributes=""):
+        """`host_attributes` go into the host's section (its "digAction", say)."""
         self.rpc_port = free_tcp_port()
         self.name, self.host, self.root = name, host, root
         self.dir = os.path.join(workdir, name)
@@ -48,7 +50,7 @@ class Station:
             f.write(LOG_PROPERTIES % self.log_path)
         with open(os.path.join(root, "config.xml")) as f:
             text = f.read()
-        text = text.replace("<host ", '<host logProperties="%s" ' % properties, 1)
+        text = text.replace("<host ", '<host logProperties="%s" %s ' % (properties, host_attributes), 1)
         # The root's vehicle-controls file builds the ownship; a station without one changes no page itself.
         if not ownship:
             text = re.sub(r'\s+vehicleControls="[^"]*"', "", text, count=1)
