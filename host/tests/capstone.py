@@ -241,6 +241,7 @@ def windowed_proof():
             check(min(changes) > 4.0, "%s's pit regions differ from its start frame (%s)"
                   % (s.name, ", ".join("%.1f" % c for c in changes)))
 
+        check(white_text_in_middle(after["WB"]) < 50, "no white text on B's view before the message")
         check(b.station.rpc().displayMessage("CAPSTONE ON B") == "success", "displayMessage answers success")
         b.grab_until("message", lambda image: white_text_in_middle(image) > 50, "the message on the view")
 
@@ -276,6 +277,7 @@ def windowed_proof():
                                 "C's terrain.log against B's")
     # B and C stand where the start camera puts them, without ownship, on the same terrain: their pits
     # differ by no more than the noise of drawing (a few values) and far less than the dig changed them.
+    # C's playback begins with its first frame, so B's start frame stands for C's pre-dig one.
     dug = [displays.mean_difference(before["WB"], after["WB"], pit_box(p)) for p in PITS]
     apart = [displays.mean_difference(after["WB"], replayed, pit_box(p)) for p in PITS]
     check(all(x < 2.0 and x < d / 4 for x, d in zip(apart, dug)),
@@ -356,6 +358,7 @@ def soak_proof():
     check(b.count("has changes") == 0, "B sent no page back")
     recorded = stations.page_payloads(stations.read_recording(recording))
     check(len(recorded) == height_sent + soil_sent, "B's recording holds %d pages" % len(recorded))
+    check_no_page_twice_per_interval(dump_pages(recording), "A's soak pages as B received them")
     wire = subprocess.run(["tshark", "-r", capture_file, "-d", "udp.port==%d,dis" % port_b, "-T", "fields",
                            "-e", "udp.payload"], capture_output=True, text=True, check=True).stdout.split()
     wire_pages = [p for p in (bytes.fromhex(x) for x in wire) if stations.pdu_type(p) in (210, 211)]
