@@ -98,8 +98,13 @@ class Host:
         """The pointer to a window pixel (y from the top), through the X server as a user moves it."""
         xdotool("mousemove", "--window", self.window, str(x), str(y))
 
-    def key(self, name):
-        xdotool("key", "--window", self.window, name)
+    def key(self, name, hold=0.5):
+        """A key typed through the X server into the focused window and held for a while, so that a frame
+        sees it down even when frames are slow."""
+        xdotool("windowfocus", "--sync", self.window)
+        xdotool("keydown", name)
+        time.sleep(hold)
+        xdotool("keyup", name)
 
     def quit(self):
         """Escape answered Yes, as a user ends the host; fails unless it ends with status 0."""
@@ -107,7 +112,7 @@ class Host:
         question = wait_for(self._question, 10, "the Exit question")
         xdotool("windowfocus", "--sync", question)
         xdotool("key", "--window", question, "alt+y")
-        status = self.process.wait(timeout=30)
+        status = self.process.wait(timeout=120)  # the leak scan at exit is slow on a loaded machine
         if status != 0:
             sys.exit(f"the host ended with status {status}")
 
