@@ -4,10 +4,14 @@
 #include "agent/VisualModelComponent.h"
 #include "agent/VisualModelComponentModelLoader.h"
 #include "dis/DISInterface.h"
+#include "dis/DISThread.h"
 #include "dynamics/DynamicsWorld.h"
 #include "host/DecalRuns.h"
+#include "host/DigActionSwitches.h"
+#include "host/DisRecording.h"
 #include "host/HostConfiguration.h"
 #include "host/HostOptions.h"
+#include "host/PageExchange.h"
 #include "logging/Logger.h"
 #include "platform/application/Application.h"
 #include "platform/application/JoystickHandlerPlugin.h"
@@ -128,12 +132,19 @@ void shutDown(std::unique_ptr<QCoreApplication>& qt)
     sound::SoundManager::kill();
 }
 
-// The core's dig update callback with the configured dig tool, and the pick handler on the 3D view with the
-// configured action. No vehicle: the demo's excavator digs through its own components.
+// The core's dig update callback, exporting changed pages, with the configured dig tool, and the pick handler
+// on the 3D view with the configured action. No vehicle: the demo's excavator digs through its own
+// components.
 terrain::DigUpdateCallback* setUpDigging(application::Application& core, const HostSettings& settings)
 {
-    core.createDigUpdateCallback();
+    const osg::ref_ptr<PageExportCallback> exporting = new PageExportCallback(
+        core.getViewer(), terrain::TerrainManager::instance(), core.getSceneData().get());
+    core.createDigUpdateCallback(exporting.get());
     terrain::DigUpdateCallback* digging = core.getDigUpdateCallback();
+    // Without a configured interval (0) the callback's own 0.2 s stays: 0 would export every frame.
+    const float exportInterval = dis::DISInterface::instance()->getGridExportInterval();
+    if (exportInterval > 0.0f)
+        digging->setExportGridInterval(exportInterval);
     const std::array<double, 3>& half = settings.digModifierHalfExtents;
     digging->setDigTerrainModifier(
         dt::TerrainModifier::makeBox(gmtl::Vec3d(0.0, 0.0, 0.0), half[0], half[1], half[2]));
@@ -274,12 +285,46 @@ int run(int argc, char* argv[])
     // Decals are written between frames while nothing digs.
     auto decals = std::make_unique<DecalRuns>(*digging, std::max(0, dis->getHeightMapDecalWriteTimeout()));
     core->addFrameUpdatePlugin(decals.get());
+    DigActionSwitches digSwitches(*digging, options.digSwitches);
+    core->addFrameUpdatePlugin(&digSwitches);
+
+    // Received pages are queued only for a registered handler, which must be there before the receive
+    // thread starts; the drain takes them each frame.
+    PageDrain pageDrain;
+    std::unique_ptr<DisRecording> recording;
+    if (dis->isEnabled())
+    {
+        dis->registerPduHandler(&pageDrain);
+        core->addFrameUpdatePlugin(&pageDrain);
+        if (dis->getDISLogger())
+            recording = std::make_unique<DisRecording>(*dis->getDISLogger());
+    }
+    const bool recordingAsked = !options.recordFile.empty() || !options.playbackFile.empty();
+    if (recordingAsked && !recording)
+    {
+        decals.reset();
+        shutDown(qt);
+        return fail("--record and --playback need DIS enabled in the configuration");
+    }
+    if (!options.recordFile.empty())
+        recording->startRecording(underRoot(root, options.recordFile));
+    if (!options.playbackFile.empty() &&
+        !recording->startPlayback(underRoot(root, options.playbackFile), options.playbackFactor, error))
+    {
+        recording.reset();
+        decals.reset();
+        shutDown(qt);
+        return fail(error);
+    }
+    if (recording)
+        core->addFrameUpdatePlugin(recording.get());
 
     QUORVIS_LOG(hostLog, LEVEL_INFO, "Running in " << root);
     if (shell)
     {
         if (!shell->initialize(argc, argv, windowWidth, windowHeight))
         {
+            recording.reset();
             decals.reset();
             shutDown(qt);
             return fail("the window has no usable OpenGL context (no display or no GLX)");
@@ -296,12 +341,28 @@ int run(int argc, char* argv[])
     }
     else
     {
-        if (dis->isEnabled() && !dis->isSoilServerMode())
-            core->joinSimulation();
+        // The receive thread the shell would run.
+        dis::DISThread receiver;
+        if (dis->isEnabled())
+        {
+            receiver.start();
+            if (!dis->isSoilServerMode())
+                core->joinSimulation();
+        }
         for (long frame = 0; !core->isDone() && (options.frames == 0 || frame < options.frames); ++frame)
             core->runHeadlessFrame();
+        if (dis->isEnabled())
+        {
+            receiver.stop();
+            receiver.join();
+        }
     }
 
+    if (dis->isEnabled())
+        QUORVIS_LOG(hostLog, LEVEL_INFO,
+                    "Received " << pageDrain.getTotals().heightPages << " height and "
+                                << pageDrain.getTotals().soilPages << " soil pages");
+    recording.reset();
     decals.reset();
     shutDown(qt);
     return 0;

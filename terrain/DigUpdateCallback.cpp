@@ -171,10 +171,12 @@ void DigUpdateCallback::setPourParameters(float radius, float amount)
     pourAmount = amount;
 }
 
-void DigUpdateCallback::exportDynamicTerrainData()
+bool DigUpdateCallback::exportDue()
 {
-    if (exportTimer.time_s() > exportInterval)
-        exportTimer.setStartTick();
+    if (exportTimer.time_s() <= exportInterval)
+        return false;
+    exportTimer.setStartTick();
+    return true;
 }
 
 bool DigUpdateCallback::hasValidTerrainModifierCenter() const

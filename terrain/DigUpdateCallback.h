@@ -67,7 +67,7 @@ public:
     /// export hook, then the subgraph.
     void operator()(osg::Node* node, osg::NodeVisitor* visitor) override;
     /// Restarts the export timer once the export interval has passed; sends nothing itself.
-    virtual void exportDynamicTerrainData();
+    virtual void exportDynamicTerrainData() { exportDue(); }
 
     void enable(ACTION value) { action = value; }
     ACTION getAction() const { return action; }
@@ -114,6 +114,10 @@ public:
 
 protected:
     ~DigUpdateCallback() override;
+
+    /// True, with the export timer restarted, once more than the export interval has passed since it
+    /// last started.
+    bool exportDue();
 
     /// One frame of the bucket's soil (terrain-local bucket matrix).
     void bucket(const osg::Matrixd& bucketMatrix);

@@ -152,8 +152,7 @@ void OsgHeightMapManager::addHeightMap(const dt::DynamicTerrainPageIndex& index,
         return;
     if (terrainDynamicsSettings.isEnabled())
     {
-        if (!clumpSystem)
-            createClumpSystem();
+        ensureClumpSystem();
         if (ensureBody())
         {
             removeLowResDynamicHeightField(index);
@@ -175,19 +174,20 @@ void OsgHeightMapManager::addHeightMap(const dt::DynamicTerrainPageIndex& index,
     }
 }
 
-void OsgHeightMapManager::createClumpSystem()
+ClumpSystem* OsgHeightMapManager::ensureClumpSystem()
 {
     TerrainManager* terrain = TerrainManager::instance().get();
     dynamics::DynamicsWorld* world = terrain->getDynamicsWorld();
     // Clumps are physics bodies: without a world there are none (the body's warning tells why).
-    if (!world)
-        return;
+    if (clumpSystem || !world)
+        return clumpSystem.get();
     clumpSystem = new ClumpSystem(world);
     clumpSystem->setObjectTimespan(double(terrainDynamicsSettings.getClumpTimespan()));
     clumpSystem->setObjectStartShrinkingTime(double(terrainDynamicsSettings.getClumpStartShrinkingTime()));
     clumpSystem->setObjectShrinkFactor(terrainDynamicsSettings.getClumpShrinkFactor());
     clumpSystem->setNodeMask(1);
     terrain->addChild(clumpSystem.get());
+    return clumpSystem.get();
 }
 
 dt::HeightMap* OsgHeightMapManager::removePage(const dt::DynamicTerrainPageIndex& index)

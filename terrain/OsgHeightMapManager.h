@@ -113,8 +113,11 @@ public:
     osg::ref_ptr<HeightMapGroup> getHeightMapGroup() const { return heightMapGroup; }
     /// Parent of the pages' undeformed geodes ("shaders/deforming_height_map/pass_through.*").
     osg::ref_ptr<HeightMapGroup> getHeightMapGroupOriginal() const { return heightMapGroupOriginal; }
-    /// Null before the first page added while terrain dynamics are enabled.
+    /// Null before the first page added while terrain dynamics are enabled, or ensureClumpSystem().
     ClumpSystem* getClumpSystem() const { return clumpSystem.get(); }
+    /// The clump system on the terrain manager's physics world, made (under the terrain group) when there
+    /// is none yet; null while there is no world. For ground whose pages live elsewhere.
+    ClumpSystem* ensureClumpSystem();
     /// Draw each height update as a debug height field.
     bool getDebugHeights() const { return debugHeights; }
     void setDebugHeights(bool value) { debugHeights = value; }
@@ -167,7 +170,6 @@ private:
     /// A page from a cached PDU of this grid's shape; null (WARN) when the PDU has another shape.
     dt::HeightMap* createFromPdu(const dt::DynamicTerrainPageIndex& index,
                                  const KDIS::PDU::Scaled_Height_Map_PDU& pdu);
-    void createClumpSystem();
     /// The point of a page's centre post, clamped to the ground.
     gmtl::Vec3d groundedPoint(const gmtl::Vec3d& point) const;
 

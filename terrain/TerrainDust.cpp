@@ -6,10 +6,10 @@
 #include "logging/Logger.h"
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/HeightMap.h"
+#include "platform/dt/HeightMapManager.h"
 #include "platform/dt/SoilAttributeMap.h"
+#include "platform/dt/SoilAttributeMapManager.h"
 #include "platform/particle_effect/ParticleEffectAgentFactory.h"
-#include "terrain/OsgHeightMapManager.h"
-#include "terrain/OsgSoilAttributeMapManager.h"
 
 #include <osg/Uniform>
 
@@ -40,7 +40,13 @@ void TerrainManager::setDustClock(sound::TickSource clock)
 bool TerrainManager::dustWetness(const gmtl::Vec3d& position, bool useGranularSegment, bool sampleTerrain,
                                  float& wetness, float fractions[3]) const
 {
-    const OsgSoilAttributeMapManager* soil = getSoilAttributeMapManager();
+    // The data model's managers of the moment, which need not be this manager's own (plain ones holding
+    // flat soil, say): only what every manager answers is read.
+    const dt::DynamicTerrainManager* dataModel = dt::DynamicTerrainManager::instance();
+    dt::SoilAttributeMapManager* soil = dataModel->getSoilAttributeMapManager();
+    dt::HeightMapManager* heights = dataModel->getHeightMapManager();
+    if (!soil)
+        return false;
     fractions[0] = soil->getPourClayPercentage();
     fractions[1] = soil->getPourSiltPercentage();
     fractions[2] = soil->getPourSandPercentage();
@@ -52,11 +58,11 @@ bool TerrainManager::dustWetness(const gmtl::Vec3d& position, bool useGranularSe
         layer = soil->getGranularAttributeSegment();
     else if (sampleTerrain)
     {
-        if (!isSoilServer())
+        if (!isSoilServer() || !heights)
             return false;
-        const dt::DynamicTerrainPageIndex index = heightMapManager->toDynamicTerrainPageIndex(position);
-        const dt::HeightMap* page = heightMapManager->getOrCreateHeightMap(index);
-        dt::SoilAttributeMap* soilPage = getSoilAttributeMapManager()->getOrCreateSoilAttributeMap(index);
+        const dt::DynamicTerrainPageIndex index = heights->toDynamicTerrainPageIndex(position);
+        const dt::HeightMap* page = heights->getOrCreateHeightMap(index);
+        dt::SoilAttributeMap* soilPage = soil->getOrCreateSoilAttributeMap(index);
         if (!page || !soilPage)
             return false;
         // The page's central post, counted on the height page as both grids are the same.
@@ -93,7 +99,7 @@ void TerrainManager::addDust(const gmtl::Vec3d& position, bool useGranularSegmen
         return;
 
     float wetness = 0.0f;
-    float fractions[3];
+    float fractions[3] = {0.0f, 0.0f, 0.0f}; // none without a soil manager
     if (dustWetness(position, useGranularSegment, sampleTerrain, wetness, fractions) &&
         wetness > DUST_WETNESS_LIMIT)
         return;

@@ -85,17 +85,30 @@ private:
 } // namespace
 
 VehicleScene::VehicleScene(float groundFriction)
-    : world(dynamics_utils::DynamicsApiLoader::createDynamicsWorld("quorvis_dynamics_bullet", 0.0f, 0.0f,
-                                                                   0.0f)),
-      heights(groundSamples * groundSamples, 0.0f), root(std::make_unique<agent::AgentNode>("root")),
-      router(*root)
+    : VehicleScene(
+          std::unique_ptr<dynamics::DynamicsWorld>(dynamics_utils::DynamicsApiLoader::createDynamicsWorld(
+              "quorvis_dynamics_bullet", 0.0f, 0.0f, 0.0f)),
+          nullptr, groundFriction)
+{
+}
+
+VehicleScene::VehicleScene(dynamics::DynamicsWorld& sharedWorld, float groundFriction)
+    : VehicleScene(nullptr, &sharedWorld, groundFriction)
+{
+}
+
+VehicleScene::VehicleScene(std::unique_ptr<dynamics::DynamicsWorld> madeWorld,
+                           dynamics::DynamicsWorld* shared, float groundFriction)
+    : ownedWorld(std::move(madeWorld)), world(shared ? shared : ownedWorld.get()),
+      previousWorld(agent::AgentNode::dynamicsWorld), heights(groundSamples * groundSamples, 0.0f),
+      root(std::make_unique<agent::AgentNode>("root")), router(*root)
 {
     if (!world)
     {
         ADD_FAILURE() << "no physics world from quorvis_dynamics_bullet";
         return;
     }
-    agent::AgentNode::dynamicsWorld = world.get();
+    agent::AgentNode::dynamicsWorld = world;
     world->setCollisionHandler(&router);
     world->setDynamicsUpdateHandler(&router);
 
@@ -122,7 +135,7 @@ VehicleScene::~VehicleScene()
         return;
     world->setCollisionHandler(nullptr);
     world->setDynamicsUpdateHandler(nullptr);
-    agent::AgentNode::dynamicsWorld = nullptr;
+    agent::AgentNode::dynamicsWorld = previousWorld;
 }
 
 std::string VehicleScene::demoModelsFolder()

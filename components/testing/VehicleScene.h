@@ -25,9 +25,10 @@ class DynamicsWorld;
 namespace components::testing
 {
 
-// The world comes from the physics library "quorvis_dynamics_bullet" (check getWorld() before use); it is
-// published as agent::AgentNode::dynamicsWorld while the scene lives. The root agent owns what is built
-// under it and is torn down before the world. Frames tick the frame timer at a fixed step.
+// The world comes from the physics library "quorvis_dynamics_bullet" (check getWorld() before use), or is
+// one made elsewhere; it is published as agent::AgentNode::dynamicsWorld while the scene lives, the world
+// published before coming back after it. The root agent owns what is built under it and is torn down before
+// the world. Frames tick the frame timer at a fixed step.
 class VehicleScene
 {
 public:
@@ -35,12 +36,15 @@ public:
     // root's child agent "Terrain" as the terrain's pages are (body type 2), so that contacts with it name an
     // agent.
     explicit VehicleScene(float groundFriction = 0.8f);
+    // The same scene in a world it does not own, such as the terrain manager's, whose other bodies (the
+    // terrain's clumps, say) then share the steps with the vehicles.
+    explicit VehicleScene(dynamics::DynamicsWorld& sharedWorld, float groundFriction = 0.8f);
     ~VehicleScene();
 
     VehicleScene(const VehicleScene&) = delete;
     VehicleScene& operator=(const VehicleScene&) = delete;
 
-    dynamics::DynamicsWorld* getWorld() { return world.get(); }
+    dynamics::DynamicsWorld* getWorld() { return world; }
     agent::AgentNode& getRoot() { return *root; }
 
     // Builds the vehicle `name` of the folder `modelsFolder` (holding <name>/<name>.dae and <name>/agent.xml)
@@ -62,7 +66,12 @@ public:
     void run(float seconds);
 
 private:
-    std::unique_ptr<dynamics::DynamicsWorld> world;
+    VehicleScene(std::unique_ptr<dynamics::DynamicsWorld> madeWorld, dynamics::DynamicsWorld* world,
+                 float groundFriction);
+
+    std::unique_ptr<dynamics::DynamicsWorld> ownedWorld; // null for a shared world
+    dynamics::DynamicsWorld* world;
+    dynamics::DynamicsWorld* previousWorld;
     std::vector<float> heights;
     dynamics::DynamicsHeightFieldBody* ground = nullptr; // owned by the rigid body of the agent "Terrain"
     std::unique_ptr<dynamics::DynamicsCollisionShape> groundPage;

@@ -1,10 +1,12 @@
 // A dig cycle of the demo excavator in the physics back end over flat data-model soil: arm out and down,
-// curl through the soil, lift, dump. The soil's mass, the pit, the hinge loads, the separation force and
-// the hydraulic sound are followed through it.
+// curl through the soil, lift, dump. The soil's mass, the pit, the hinge loads, the separation force, the
+// clumps and dust of the soil leaving the bucket and the hydraulic sound are followed through it.
+#include "agent/AgentFactory.h"
 #include "components/HingeController.h"
 #include "components/TerrainModifierResistanceComponent.h"
 #include "components/testing/TestInputs.h"
 #include "components/tests/VehicleTestSupport.h"
+#include "dynamics/DynamicsBody.h"
 #include "platform/dt/DynamicTerrainDataProvider.h"
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/EarthMovingEquation.h"
@@ -12,7 +14,11 @@
 #include "platform/dt/SoilAttributeMap.h"
 #include "platform/dt/SoilAttributeMapManager.h"
 #include "platform/dt/SoilProfile.h"
+#include "platform/timer/Timer.h"
 #include "sound/SoundComponent.h"
+#include "terrain/Clump.h"
+#include "terrain/ClumpSystem.h"
+#include "terrain/OsgHeightMapManager.h"
 #include "terrain/TerrainManager.h"
 
 #include <AL/al.h>
@@ -89,6 +95,14 @@ private:
     dt::DynamicTerrainDataProvider provider;
 };
 
+// The dust effects under the root agent.
+int dustUnder(agent::AgentNode& root)
+{
+    return int(std::count_if(root.getChildren().begin(), root.getChildren().end(),
+                             [](agent::AgentNode* child)
+                             { return child->getComponent("ParticleEffectComponent") != nullptr; }));
+}
+
 // The separation force of the wedge over the rake angles the processor may use (10 degrees up to the
 // steepest the soil admits), at one depth, for the bucket's 0.9 m entrance.
 std::pair<double, double> separationRange(const Cut& c)
@@ -123,8 +137,19 @@ protected:
         ASSERT_TRUE(
             dt::SoilProfile::load(std::string(source ? source : ".") + "/assets/data/soil/soilProfiles.xml"));
         // The terrain manager (clumps, dust, the dirt pile) installs its own managers when made: the flat
-        // ground comes after it.
-        terrain::TerrainManager::instance();
+        // ground comes after it. Its physics world, made at the start location, is the scene's, so the
+        // clumps it throws fall in the steps that move the excavator; dust follows the frame timer.
+        terrain = terrain::TerrainManager::instance();
+        terrain->setStartLocation(gmtl::Vec3d(0.0, 0.0, 0.0));
+        ASSERT_NE(terrain->getDynamicsWorld(), nullptr) << "the physics library did not load";
+        terrain::OsgHeightMapManager* terrainHeights = terrain->getHeightMapManager();
+        terrain::TerrainDynamicsSettings dynamicsSettings = terrainHeights->getTerrainDynamicsSettings();
+        dynamicsSettings.setEnabled(true);
+        terrainHeights->setTerrainDynamicsSettings(dynamicsSettings);
+        clumps = terrainHeights->ensureClumpSystem();
+        ASSERT_NE(clumps, nullptr);
+        terrain->enableDust(true);
+        terrain->setDustClock([] { return uint32_t(timer::Timer::instance()->getTimeInSeconds() * 1000.0); });
         soil.setAttributesEnabled(true);
         dt::DynamicTerrainManager::instance()->setHeightMapManager(&heights);
         dt::DynamicTerrainManager::instance()->setSoilAttributeMapManager(&soil);
@@ -132,8 +157,7 @@ protected:
             for (int64_t i = i0; i <= i1 + 16; i += 16)
                 heights.getPostHeight(i, j);
 
-        scene = std::make_unique<testing::VehicleScene>();
-        ASSERT_TRUE(scene->getWorld());
+        scene = std::make_unique<testing::VehicleScene>(*terrain->getDynamicsWorld());
         vehicle = scene->buildVehicle(testing::VehicleScene::demoModelsFolder(), "Excavator", lifted(0.02));
         ASSERT_NE(vehicle, nullptr);
         agent::AgentNode* bucket = vehicle->getChild("bucket");
@@ -154,11 +178,23 @@ protected:
             ASSERT_NE(hinges.back(), nullptr) << name;
         }
         scene->run(0.5f);
+        // Dust rises under the root agent: the scene's, not that of the application core the vehicle's
+        // camera brought up.
+        agent::AgentFactory::setRootAgent(&scene->getRoot());
     }
     void TearDown() override
     {
         testing::releaseAll();
+        if (clumps)
+            clumps->flush();
+        agent::AgentFactory::setRootAgent(nullptr);
         scene.reset();
+        terrain->enableDust(false);
+        terrain->setDustClock(nullptr);
+        terrain::TerrainDynamicsSettings dynamicsSettings =
+            terrain->getHeightMapManager()->getTerrainDynamicsSettings();
+        dynamicsSettings.setEnabled(false);
+        terrain->getHeightMapManager()->setTerrainDynamicsSettings(dynamicsSettings);
         dt::DynamicTerrainManager::instance()->setHeightMapManager(nullptr);
         dt::DynamicTerrainManager::instance()->setSoilAttributeMapManager(nullptr);
     }
@@ -188,6 +224,8 @@ protected:
         return lowest;
     }
 
+    osg::ref_ptr<terrain::TerrainManager> terrain;
+    terrain::ClumpSystem* clumps = nullptr; // the terrain manager's
     dt::HeightMapManager heights{nullptr};
     dt::SoilAttributeMapManager soil{nullptr};
     std::unique_ptr<testing::VehicleScene> scene;
@@ -210,8 +248,9 @@ struct Step
 // Teeth turned down and driven into the ground, the bucket curled through it, lifted and turned out: soil
 // moves from the ground into the bucket and back without loss; every substep in the soil meets the wedge's
 // separation force for its depth and the 0.9 m entrance, against the cutting side; the loads stay in [0, 1]
-// and are above 0 in frames that cut; the hydraulics sound higher while digging than while the arm moves
-// in the air.
+// and are above 0 in frames that cut; soil that leaves the bucket throws clumps, which fall onto the ground,
+// and raises dust, while the bucket in the air throws none; the hydraulics sound higher while digging than
+// while the arm moves in the air.
 TEST_F(DigCycleTest, ACycleDigsAPitCarriesTheSoilAndGivesItBack)
 {
     const auto [groundBefore, heldBefore] = solids();
@@ -224,8 +263,12 @@ TEST_F(DigCycleTest, ACycleDigsAPitCarriesTheSoilAndGivesItBack)
     double heldMost = 0.0;
     float pitWhileFull = 0.0f, pitchInAir = -1.0f, pitchDigging = -1.0f;
     int cuttingFrames = 0;
+    // Clumps there after each step and the dust effects under the root during it.
+    std::vector<std::size_t> clumpsAfter;
+    std::vector<int> dustDuring;
     for (const Step& s : steps)
     {
+        int dust = 0;
         testing::setAxis(s.axis, s.value);
         runPaced(*scene, s.seconds,
                  [&]
@@ -246,11 +289,14 @@ TEST_F(DigCycleTest, ACycleDigsAPitCarriesTheSoilAndGivesItBack)
                      }
                      else if (std::string(s.what) == "arm out")
                          pitchInAir = std::max(pitchInAir, sourcePitch(*hydraulic));
+                     dust = std::max(dust, dustUnder(scene->getRoot()));
                  });
         testing::setAxis(s.axis, 0.0f);
         const auto [ground, held] = solids();
         EXPECT_NEAR(ground + held, groundBefore, massBound) << s.what << ": solids kept";
         heldMost = std::max(heldMost, held);
+        clumpsAfter.push_back(clumps->getClumps().size());
+        dustDuring.push_back(dust);
         if (std::string(s.what) == "lift")
             pitWhileFull = lowestPost();
     }
@@ -271,6 +317,36 @@ TEST_F(DigCycleTest, ACycleDigsAPitCarriesTheSoilAndGivesItBack)
         EXPECT_LE(force, high * 1.001) << "at " << c.depth << " m";
         EXPECT_GT(gmtl::dot(c.separation / force, c.bucketY), 0.99) << "against the cut";
     }
+    // Steps: arm out, teeth down, arm down, curl, lift, dump.
+    for (int inAir : {0, 1})
+    {
+        EXPECT_EQ(clumpsAfter[inAir], 0u) << steps[inAir].what << ": no soil left anything";
+        EXPECT_EQ(dustDuring[inAir], 0) << steps[inAir].what;
+    }
+    EXPECT_GT(clumpsAfter[3], 0u) << "soil falling back out of the cut throws clumps";
+    EXPECT_GT(std::max(dustDuring[2], dustDuring[3]), 0) << "and raises dust";
+    EXPECT_EQ(clumpsAfter[4], clumpsAfter[3]) << "a lifted full bucket loses nothing";
+    EXPECT_GT(clumpsAfter[5], clumpsAfter[4]) << "dumping throws clumps";
+    EXPECT_GT(dustDuring[5], 0) << "dumping raises dust";
+    // The clumps are bodies in the excavator's world. Those of the dump, thrown from the bucket in the air,
+    // fall onto its ground (flat at z = 0) and lie there a second on (those of the cut start below it:
+    // the pit is not in the ground's physics).
+    ASSERT_EQ(clumps->getWorld(), scene->getWorld());
+    scene->run(1.0f);
+    // The body keeps the radius of the settings (the drawn one varies with the soil).
+    const double bodyRadius = terrain->getHeightMapManager()->getTerrainDynamicsSettings().getClumpRadius();
+    std::size_t k = 0;
+    for (const osg::ref_ptr<terrain::Clump>& clump : clumps->getClumps())
+    {
+        ASSERT_TRUE(clump->isAttached()) << "clump " << k;
+        gmtl::Matrix44d pose;
+        clump->getDynamicsBody()->getTransform(pose);
+        if (k++ < clumpsAfter[4])
+            continue;
+        EXPECT_GT(pose(2, 3), 0.0) << "clump " << k << " above the ground";
+        EXPECT_LT(pose(2, 3), 2.0 * bodyRadius) << "clump " << k << " on the ground";
+    }
+
     EXPECT_NEAR(pitchInAir, 1.15f, 1e-3f) << "the arm moving in the air";
     EXPECT_GT(pitchDigging, 1.35f) << "the hydraulics sound higher while digging";
 }

@@ -4,6 +4,7 @@
 #include "agent/CollisionData.h"
 #include "agent/ComponentFields.h"
 #include "agent/RigidBodyComponent.h"
+#include "components/AdvancedAnimationManager.h"
 #include "components/TrackedVehicleController.h"
 #include "components/testing/TestInputs.h"
 #include "dynamics/testing/FakeCollisionData.h"
@@ -19,7 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <osgAnimation/Animation>
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -361,6 +365,55 @@ TEST_F(TrackedRig, RutsFollowTheTopSoilAndTellTheBuryComponent)
         }
     }
     std::filesystem::remove(file);
+}
+
+// Link directions and periods by throttle, over two frames on both tracks' contacts, unmirrored: a
+// negative axis drives forward and plays the links reversed; a coasting vehicle plays them the way it
+// moves; a still one with no throttle holds them (period FLT_MAX).
+TEST_F(TrackedRig, LinksRunTheWayTheThrottlesOrTheCoastingSay)
+{
+    makeController();
+    struct Case
+    {
+        float left, right;
+        double step; // forward movement a frame
+        bool leftReversed, rightReversed, held;
+    };
+    const Case cases[] = {
+        {-1.0f, -1.0f, 0.02, true, true, false}, {1.0f, 1.0f, -0.02, false, false, false},
+        {-1.0f, 0.0f, 0.01, true, true, false},  {0.0f, 1.0f, -0.01, false, false, false},
+        {0.0f, 0.0f, 0.02, true, true, false},   {0.0f, 0.0f, -0.02, false, false, false},
+        {0.0f, 0.0f, 0.0, false, false, true},
+    };
+    testing::holdButton("throttle_toggle", true);
+    double y = 0.0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.left << ", " << c.right << " moving " << c.step);
+        testing::setAxis("left_throttle", c.left);
+        testing::setAxis("right_throttle", c.right);
+        for (int i = 0; i < 2; ++i)
+        {
+            y += c.step;
+            body->transform = place(y, 0.0);
+            frame();
+            utility::Stopwatch::sleep(0.01);
+        }
+        const auto& left = *controller->getLeftAnimation();
+        const auto& right = *controller->getRightAnimation();
+        const double leftPeriod = left.getAnimationList().front()->getDuration();
+        const double rightPeriod = right.getAnimationList().front()->getDuration();
+        if (c.held)
+        {
+            EXPECT_EQ(leftPeriod, double(FLT_MAX));
+            EXPECT_EQ(rightPeriod, double(FLT_MAX));
+            continue;
+        }
+        EXPECT_EQ(left.reversed, c.leftReversed);
+        EXPECT_EQ(right.reversed, c.rightReversed);
+        EXPECT_LT(leftPeriod, 1.0);
+        EXPECT_LT(rightPeriod, 1.0);
+    }
 }
 
 // Gripping on the ground at 1 m/s with links of 0.2628 m (4 m run, 0.8 m wheels, 40 links), a track's

@@ -30,6 +30,18 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_TRUE(options.noWindow);
     EXPECT_EQ(options.joystickScript, "j.txt");
 
+    HostOptions playing;
+    ASSERT_TRUE(parse(
+        {"--playback", "b.pcap", "--playback-factor", "2", "--dig-switch", "4.5:3", "--dig-switch", "0:0"},
+        playing, error))
+        << error;
+    EXPECT_EQ(playing.playbackFile, "b.pcap");
+    EXPECT_FLOAT_EQ(playing.playbackFactor, 2.0f);
+    const std::vector<std::pair<double, int>> switches{{4.5, 3}, {0.0, 0}};
+    EXPECT_EQ(playing.digSwitches, switches);
+    HostOptions recording;
+    ASSERT_TRUE(parse({"--record", "b.pcap"}, recording, error)) << error;
+    EXPECT_EQ(recording.recordFile, "b.pcap");
     HostOptions opening;
     ASSERT_TRUE(parse({"--scenario", "dug"}, opening, error)) << error;
     EXPECT_EQ(opening.scenario, "dug");
@@ -39,14 +51,35 @@ TEST(HostOptions, ReadsEveryOption)
     EXPECT_EQ(defaults.configFile, "config.xml");
     EXPECT_EQ(defaults.frames, 0);
     EXPECT_FALSE(defaults.noWindow);
+    EXPECT_TRUE(defaults.recordFile.empty());
+    EXPECT_TRUE(defaults.playbackFile.empty());
+    EXPECT_FLOAT_EQ(defaults.playbackFactor, 1.0f);
+    EXPECT_TRUE(defaults.digSwitches.empty());
 }
 
 TEST(HostOptions, RefusesUnknownOptionsMissingValuesAndBadCounts)
 {
-    const std::vector<std::vector<const char*>> bad = {
-        {"--window"},        {"--frames"},     {"--frames", "-1"},
-        {"--frames", "12x"}, {"--frames", ""}, {"--frames", "99999999999999999999"},
-        {"--root"},          {"--scenario"},   {"--scenario", "dug", "--no-window"}};
+    const std::vector<std::vector<const char*>> bad = {{"--window"},
+                                                       {"--frames"},
+                                                       {"--frames", "-1"},
+                                                       {"--frames", "12x"},
+                                                       {"--frames", ""},
+                                                       {"--frames", "99999999999999999999"},
+                                                       {"--root"},
+                                                       {"--scenario"},
+                                                       {"--scenario", "dug", "--no-window"},
+                                                       {"--record"},
+                                                       {"--playback", "a", "--record", "b"},
+                                                       {"--playback-factor", "0"},
+                                                       {"--playback-factor", "-1"},
+                                                       {"--playback-factor", "nan"},
+                                                       {"--playback-factor", "2x"},
+                                                       {"--dig-switch", "3"},
+                                                       {"--dig-switch", "1:4"},
+                                                       {"--dig-switch", "-1:2"},
+                                                       {"--dig-switch", "1:1.5"},
+                                                       {"--dig-switch", "x:2"},
+                                                       {"--dig-switch", "1:"}};
     for (const auto& args : bad)
     {
         HostOptions options;

@@ -199,10 +199,16 @@ void Application::resetCamera()
 
 void Application::createDigUpdateCallback()
 {
-    if (digUpdateCallback)
+    if (!digUpdateCallback)
+        createDigUpdateCallback(new terrain::DigUpdateCallback(
+            viewer.get(), terrain::TerrainManager::instance(), sceneRoot.get()));
+}
+
+void Application::createDigUpdateCallback(terrain::DigUpdateCallback* callback)
+{
+    if (digUpdateCallback || !callback)
         return;
-    digUpdateCallback =
-        new terrain::DigUpdateCallback(viewer.get(), terrain::TerrainManager::instance(), sceneRoot.get());
+    digUpdateCallback = callback;
     sceneRoot->addUpdateCallback(digUpdateCallback.get());
 }
 

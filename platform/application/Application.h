@@ -86,8 +86,11 @@ public:
     virtual osg::Vec3d getMouseTerrainPosition();
 
     // Digging: the scene root's dig update callback, made once the configuration (DIS, terrain) is read;
-    // null before.
+    // null before. The host may hand in its own (made with this viewer and the scene root); else a plain one
+    // is made. Nothing changes once one exists.
     void createDigUpdateCallback();
+    // Takes a reference to `callback`.
+    void createDigUpdateCallback(terrain::DigUpdateCallback* callback);
     terrain::DigUpdateCallback* getDigUpdateCallback() { return digUpdateCallback.get(); }
     bool getUseHMD() const { return settings.useHMD; }
     // Multiplies the camera's level-of-detail scale.

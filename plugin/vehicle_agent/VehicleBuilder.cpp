@@ -47,6 +47,14 @@ void VehicleBuilder::prepareModel(osg::Node& node)
 
 agent::AgentNode* VehicleBuilder::buildVehicle(const std::string& name, const gmtl::Matrix44d& placement)
 {
+    // The name selects one folder of the models folder, never a path out of it.
+    if (name.find_first_of("/\\") != std::string::npos || name == "." || name == "..")
+    {
+        QUORVIS_LOG(builderLog, LEVEL_ERROR,
+                    "The vehicle name \"" << name << "\" is no folder of " << modelsFolder
+                                          << ": nothing built");
+        return nullptr;
+    }
     const std::string folder = modelsFolder + name + "/";
     modelPath = folder + name + ".dae";
     osg::ref_ptr<osgDB::Options> options = new osgDB::Options;

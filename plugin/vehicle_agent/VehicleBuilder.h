@@ -41,7 +41,8 @@ public:
     // enter the world as the agent "VehicleAgent" (see VehicleBodyFunctor), the batches are optimised, the
     // model's animation manager drives the agent, the folder's agent file adds the components, the agent
     // joins the root with an "XmlReloader" of the folder and is written to agentFile. Null, with a FATAL
-    // line, when the model cannot be read; a missing agent file leaves the bare physics build.
+    // line, when the model cannot be read, and with an ERROR for a name that is no single folder name (a
+    // separator, "." or ".."); a missing agent file leaves the bare physics build.
     agent::AgentNode* buildVehicle(const std::string& name, const gmtl::Matrix44d& placement);
     // The van as a fixed obstacle under the root: static, two boxes in collision group 8, at (-33, -30, 0.2)
     // turned -22.5 degrees about Z, with height fields kept around it.

@@ -4,49 +4,29 @@
 #include "dis/DISInterface.h"
 #include "platform/application/Application.h"
 #include "qtapplication/QtApplication.h"
+#include "qtapplication/tests/DemoWindow.h"
 #include "utils/CoreConfiguration.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDockWidget>
-#include <QElapsedTimer>
 #include <QMainWindow>
-#include <QThread>
 #include <QToolBar>
-#include <QWindow>
 
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <unistd.h>
 
 using namespace quorvis;
+using quorvis::qtapplication::test::waitFor;
 
 namespace
 {
 
 qtapplication::QtApplication* theShell = nullptr;
-
-// Runs Qt's events until the condition holds or the time is up; answers the condition.
-bool waitFor(const std::function<bool()>& condition, int milliseconds = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition() && timer.elapsed() < milliseconds)
-    {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return condition();
-}
-
-void xdotool(const std::string& arguments)
-{
-    ASSERT_EQ(std::system(("xdotool " + arguments).c_str()), 0) << arguments;
-}
 
 QMainWindow* window()
 {
@@ -55,29 +35,17 @@ QMainWindow* window()
 
 QAction* action(const QString& text)
 {
-    return window()->findChild<QAction*>(text);
+    return qtapplication::test::action(*theShell, text);
 }
 
 QDockWidget* dock(const QString& text)
 {
-    return window()->findChild<QDockWidget*>(text + "dock");
+    return qtapplication::test::dock(*theShell, text);
 }
 
-// A real press and release of the left button in the middle of the action's tool-bar button.
 void click(const QString& text)
 {
-    QAction* target = action(text);
-    ASSERT_NE(target, nullptr) << text.toStdString();
-    QWidget* button = nullptr;
-    for (QToolBar* toolbar : window()->findChildren<QToolBar*>())
-        if (QWidget* widget = toolbar->widgetForAction(target))
-            button = widget;
-    ASSERT_NE(button, nullptr) << text.toStdString();
-    const QPoint centre = button->mapToGlobal(button->rect().center());
-    const bool wasChecked = target->isChecked();
-    xdotool("mousemove --sync " + std::to_string(centre.x()) + " " + std::to_string(centre.y()) + " click 1");
-    EXPECT_TRUE(waitFor([&] { return target->isChecked() != wasChecked; })) << text.toStdString();
-    QCoreApplication::processEvents();
+    qtapplication::test::click(*theShell, text);
 }
 
 QStringList actionTexts(const QToolBar* toolbar)
@@ -90,12 +58,7 @@ QStringList actionTexts(const QToolBar* toolbar)
 
 TEST(DemoPanelsWindow, KShowsBothToolBarsAndThePanelsOpenInTabbedDocksOnTheRight)
 {
-    QWidget* view = &theShell->getView();
-    ASSERT_TRUE(waitFor([&] { return view->isVisible(); }));
-    const std::string viewId = std::to_string(view->window()->winId());
-    xdotool("windowfocus --sync " + viewId);
-    xdotool("key --window " + viewId + " k");
-    ASSERT_TRUE(waitFor([] { return window()->isVisible(); })) << "K did not show the main window";
+    ASSERT_TRUE(qtapplication::test::showMainWindow(*theShell)) << "K did not show the main window";
 
     Ui::QtApplicationMainWindowVESK* form = theShell->getMainWindow();
     EXPECT_TRUE(form->interactionToolbar->isVisible());

@@ -136,9 +136,13 @@ try:
         sys.exit(f"resized window is {small.size}")
     check_full(small, "resized")
     check_terrain(small, "resized")
-    column = first_white_column(small)
-    if column is None or not 640 - 240 <= column <= 640 - 240 + 8:
-        sys.exit(f"after the resize the help starts at x = {column}, not 400")
+    # The help is laid out again on a frame after the resize, which a loaded machine may draw late.
+    def help_moved():
+        image = grab(window, "resized_help")
+        column = first_white_column(image)
+        return image if column is not None and 640 - 240 <= column <= 640 - 240 + 8 else None
+
+    wait_for(help_moved, 10, "the help at x = 400 after the resize")
 
     xdotool("key", "--window", window, "Escape")
     question = wait_for(lambda: window_of(process.pid, "^Exit$"), 10, "the Exit question")

@@ -4,6 +4,7 @@
 #include "agent/AgentFactory.h"
 #include "agent/AgentNode.h"
 #include "platform/dt/SoilAttributeMap.h"
+#include "platform/dt/SoilAttributeMapManager.h"
 #include "platform/particle_effect/ParticleEffectComponent.h"
 #include "terrain/OsgHeightMapManager.h"
 #include "terrain/OsgSoilAttributeMapManager.h"
@@ -159,6 +160,24 @@ TEST_F(DustTest, TheEffectCarriesTheSampledLayersFractionsAndSitsAtThePosition)
     float clay = -1.0f;
     second->getEffectNode()->getStateSet()->getUniform("clayPercentage")->get(clay);
     EXPECT_FLOAT_EQ(clay, soil()->getPourClayPercentage());
+}
+
+// The wetness is that of the data model's soil of the moment, which may be a plain manager of its own:
+// its pour soil decides, not the terrain manager's.
+TEST_F(DustTest, TheDataModelsPlainSoilManagerDecidesTheWetness)
+{
+    dt::SoilAttributeMapManager* own = soil();
+    dt::SoilAttributeMapManager plain(nullptr);
+    dt::DynamicTerrainManager::instance()->setSoilAttributeMapManager(&plain);
+    for (const auto& [saturation, dusts] : {std::pair{0.0f, true}, std::pair{1.0f, false}})
+    {
+        plain.setPourDegreeOfSaturation(saturation);
+        ticks += 1000;
+        const std::size_t before = effects();
+        terrain->addDust(gmtl::Vec3d(0, 0, 0), true, false, 1.0f, 1.0f, 1.0f, 1.0f);
+        EXPECT_EQ(effects() - before, dusts ? 1u : 0u) << "saturation " << saturation;
+    }
+    dt::DynamicTerrainManager::instance()->setSoilAttributeMapManager(own);
 }
 
 TEST_F(DustTest, NoRootAgentNoEffectAndNoCrash)

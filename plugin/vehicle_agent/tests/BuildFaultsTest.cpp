@@ -115,6 +115,19 @@ TEST_F(BuildFaults, AMissingModelBuildsNothing)
     EXPECT_FALSE(fs::exists(VehicleBuilder::agentFile));
 }
 
+TEST_F(BuildFaults, ANameThatLeavesTheModelsFolderBuildsNothing)
+{
+    for (const std::string name : {"../physics/Crate", "Crate/../Crate", "..", ".", "Crate\\Crate"})
+    {
+        SCOPED_TRACE(name);
+        log.clear();
+        EXPECT_EQ(build(name), nullptr);
+        EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "\"" + name + "\" is no folder"));
+    }
+    EXPECT_TRUE(root->getChildren().empty());
+    EXPECT_TRUE(world->calls.empty());
+}
+
 // Neither the physics-scene plug-in nor a van model is here; the DIS-agent components come with the plug-in.
 TEST_F(BuildFaults, TheVanGoesWithoutWhatCannotBeMade)
 {

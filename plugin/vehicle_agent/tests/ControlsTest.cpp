@@ -1,5 +1,6 @@
 // Reading vehicle-controls files: the inputs each button and axis defines, the controller ids and the
 // application's joystick count.
+#include "agent/AgentNode.h"
 #include "agent/Input.h"
 #include "logging/testing/LogCapture.h"
 #include "platform/application/Application.h"
@@ -210,6 +211,18 @@ TEST_F(Controls, AButtonInputReadsOneWhileItsJoystickButtonIsHeld)
     EXPECT_EQ(input->getAxis("h_fire"), 0.0f) << "another joystick's button of that number does nothing";
     input->releaseJoystickButton(0, 3);
     input->update();
+}
+
+// This program loads no terrain, so there is no physics world to build in.
+TEST_F(Controls, WithoutAPhysicsWorldNothingIsBuilt)
+{
+    logging::testing::LogCapture log({"vehicle.agent"}, logging::LEVEL_ERROR);
+    VehicleAgentPlugin plugin;
+    ASSERT_TRUE(readControls(plugin, "excavator.xml", controls(R"(<agent name="Excavator"/>)")));
+    plugin.postXMLParse();
+    EXPECT_EQ(plugin.getVehicleAgent(), nullptr);
+    EXPECT_TRUE(application::Application::instance()->getAgentNode()->getChildren().empty());
+    EXPECT_TRUE(log.contains(logging::LEVEL_ERROR, "Excavator is not built"));
 }
 
 } // namespace
