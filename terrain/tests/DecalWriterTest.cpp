@@ -171,7 +171,8 @@ TEST_F(DecalWriterTest, AnUnwritableLocationOrAMissingOrEmptyDirectoryWarnsAndTh
     page(0, 0);
     LogCapture log({"terrain"}, logging::LEVEL_WARN);
     // Root may write anywhere, but no one may open a path longer than the system allows: in a decal folder
-    // this deep, the page folder's "3.png" just fits and its "loc.txt" does not. The image still comes.
+    // this deep, the page folder's "3.png" just fits and its "loc.txt" does not (the page folder adds
+    // "/0_0"). The image still comes.
     const std::size_t pathMax = PATH_MAX - 1, folderLength = pathMax - std::string("/3.png").size();
     fs::path deep = scratch.path;
     while (deep.string().size() + 1 + 200 + 4 <= folderLength)
