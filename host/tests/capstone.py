@@ -2,9 +2,10 @@
 plays B's recording back at two paces, and every page is accounted for on the wire, in the recording and
 in the receivers' terrain.
 
-First in real windows, each station on an X server of its own: A digs with mouse clicks through the pick
-handler, is paused and resumed over XML-RPC, B shows a message, A and B save their terrain through the exit
-question and C replays B's recording; the grabs stay in the images folder. Then windowless, for the soak:
+First in real windows, each station on an X server of its own: A's excavator digs on a scripted joystick
+and mouse clicks dig through the pick handler, A is paused (a joystick stroke then sends nothing) and
+resumed over XML-RPC, B shows a message, A and B save their terrain through the exit question and C replays
+B's recording; the grabs stay in the images folder. Then windowless, for the soak:
 A pours in bursts. Usage: capstone.py HOST ROOT PAGE_DUMP IMAGES. Settings from the environment:
   CAPSTONE_SOAK_SECONDS  how long A keeps pouring windowless (default 120; 0 skips the soak and its replay)
   CAPSTONE_REPLAY        0 skips the replays by C (default 1)
@@ -67,6 +68,9 @@ def quiet(station, text, seconds=1.0, timeout=60):
 # comes after the resume.
 PITS = [(380, 600), (520, 640), (660, 600), (520, 540)]
 PIT_HALF = 40
+JOYSTICK = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "dig_joystick.txt")
+JOYSTICK_SECONDS = 14.0  # the script's digging strokes and a little
+PAUSED_STROKE = (40.0, 42.0)  # the script's stroke in the air, from and to
 DITHER = (160, 160, 164)  # Qt's gray, the pause pattern's pen
 CLEAR = (128, 153, 204)  # the view's clear colour
 
@@ -207,27 +211,33 @@ def check_heights_within_a_step(expected, actual, what):
 
 def windowed_proof():
     port_a, port_b, port_c = stations.free_udp_port(), stations.free_udp_port(), stations.free_udp_port()
-    a = WindowedStation("WA", (port_b, port_a), site=1, host_attributes='digAction="2"')
+    a = WindowedStation("WA", (port_b, port_a), site=1, ownship=True, host_attributes='digAction="2"')
     b = WindowedStation("WB", (port_a, port_b), site=2)
     recording = os.path.join(work, "WB.pcap")
     try:
         b.start("--record", recording)
-        a.start()
+        a_started = time.monotonic()
+        a.start("--joystick-script", JOYSTICK)
         before = {s.name: s.steady("start") for s in (a, b)}
 
-        # A digs: each click pushes the ground down under the cursor while the button is held.
+        # A digs: the excavator's arm on the scripted joystick, then each click pushes the ground down under
+        # the cursor while the button is held.
+        time.sleep(max(0.0, a_started + JOYSTICK_SECONDS - time.monotonic()))
+        check(quiet(a.station, "Height Map has changes") and a.station.count("Height Map has changes") > 0,
+              "A's excavator on the scripted joystick dug pages, which settled")
         for pit in PITS[:3]:
             a.click(pit)
         check(quiet(a.station, "Height Map has changes") and a.station.count("Height Map has changes") > 0,
               "A's clicks pushed down pages, which settled (none for a second)")
 
-        # Paused: the view is dithered and no page goes out; resumed, pages flow again.
+        # Paused: the view is dithered and a joystick stroke sends no page; resumed, pages flow again.
         rpc_a = a.station.rpc()
         check(rpc_a.pause() == "success", "pause answers success")
+        check(time.monotonic() - a_started < PAUSED_STROKE[0], "A paused before the script's stroke in the air")
         a.grab_until("paused", lambda image: dither_share(image) > 0.1, "no dither while paused")
         sent = a.station.count("has changes")
-        time.sleep(2.0)
-        check(a.station.count("has changes") == sent, "no page PDU while paused")
+        time.sleep(max(2.0, a_started + PAUSED_STROKE[1] + 1.0 - time.monotonic()))
+        check(a.station.count("has changes") == sent, "no page PDU while paused, the joystick stroke included")
         check(rpc_a.resume() == "success", "resume answers success")
         a.grab_until("resumed", lambda image: dither_share(image) < 0.02, "the dither stays after resume")
         a.click(PITS[3])
