@@ -73,13 +73,11 @@ Station::Station(const std::string& folder, const Dis& dis)
     std::filesystem::create_directories(folder);
     // Only the host's own lines (start, frame time, pages received): page logging would cost A frames.
     const std::string properties = folder + "/log.properties";
-    writeAll(properties, "log4cpp.rootCategory=WARN, file\n"
-                         "log4cpp.category.host=INFO\n"
-                         "log4cpp.appender.file=FileAppender\n"
-                         "log4cpp.appender.file.fileName=" +
-                             log +
-                             "\n"
-                             "log4cpp.appender.file.layout=BasicLayout\n");
+    std::ostringstream logging;
+    logging << "log4cpp.rootCategory=WARN, file\nlog4cpp.category.host=INFO\n"
+            << "log4cpp.appender.file=FileAppender\nlog4cpp.appender.file.fileName=" << log << "\n"
+            << "log4cpp.appender.file.layout=BasicLayout\n";
+    writeAll(properties, logging.str());
     std::string text = readAll(root + "/config.xml");
     text = std::regex_replace(text, std::regex("<host "), "<host logProperties=\"" + properties + "\" ",
                               std::regex_constants::format_first_only);
