@@ -1,6 +1,7 @@
 // The demo terrain in the shell's real window on the test's own display, started as the host starts it:
 // real xdotool presses with the soil attribute picker active fill its table from the soil column under the
-// cursor.
+// cursor, and the compass overlay in the lower left corner of the grabbed window turns with the heading.
+// The grabbed images stay in window_images/.
 #include "dis/DISInterface.h"
 #include "platform/application/Application.h"
 #include "platform/dt/DynamicTerrainManager.h"
@@ -15,11 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QLabel>
 #include <QTableWidget>
 #include <QTextStream>
 
 #include <osgDB/Registry>
 
+#include <cmath>
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
@@ -250,6 +254,94 @@ TEST_F(SoilPickerInTheWindow, PressOnTheSkyKeepsTheValuesAndGroundWithoutSoilEmp
         EXPECT_TRUE(value.isEmpty()) << value.toStdString();
     EXPECT_EQ(table()->item(0, 0)->text(), "Clay (%)") << "the names stay";
     EXPECT_EQ(table()->item(19, 0)->text(), "Loose Soil Length (m)");
+}
+
+// The compass pointer as grabbed: its red arrowhead's bounds and the centroid of its black tail, in view
+// pixels (y down) within reach of the overlay's corner.
+struct GrabbedPointer
+{
+    QRectF red;
+    QPointF tail;
+    int tailPixels = 0;
+};
+
+GrabbedPointer grabPointer(const std::string& file, const QPointF& centre)
+{
+    const QImage window(QString::fromStdString(file));
+    const QPoint origin = viewport()->mapTo(theShell->getQMainWindow(), QPoint(0, 0));
+    GrabbedPointer pointer;
+    QPointF tailSum;
+    for (int y = viewport()->height() - 80; y < viewport()->height(); ++y)
+        for (int x = 0; x < 80; ++x)
+        {
+            const QColor colour = window.pixelColor(origin + QPoint(x, y));
+            if (colour.red() > 150 && colour.green() < 80 && colour.blue() < 80)
+                pointer.red |= QRectF(x, y, 1, 1);
+            // The letters lie farther out than 12 pixels.
+            const bool black = colour.red() < 40 && colour.green() < 40 && colour.blue() < 40;
+            if (black && std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y()) < 12)
+            {
+                tailSum += QPointF(x + 0.5, y + 0.5);
+                ++pointer.tailPixels;
+            }
+        }
+    if (pointer.tailPixels > 0)
+        pointer.tail = tailSum / pointer.tailPixels;
+    return pointer;
+}
+
+double dot(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+
+TEST(CompassInTheWindow, OverlaySitsAroundThePoint33PixelsFromTheLowerLeftCornerAndPointsNorthOfTheView)
+{
+    ASSERT_TRUE(showMainWindow(*theShell));
+    const QLabel* status = theShell->getQMainWindow()->findChild<QLabel*>("compassStatusLabel");
+    ASSERT_NE(status, nullptr);
+    const std::string images = std::getenv("QUORVIS_WINDOW_IMAGES");
+    std::filesystem::create_directories(images);
+
+    // At size 15 the pointer runs from its tail corners 10.6 px behind the centre to its tip 15 px ahead
+    // (10.6 px wide there), so its red spans 25.6 px with its middle 2.2 px ahead; the black tail's
+    // centroid is 5 px behind the centre.
+    struct Case
+    {
+        const char* name;
+        osg::Vec3d direction; // of the view, horizontally
+        const char* heading;
+        QPointF tip; // unit direction on screen, y down
+    };
+    const Case cases[] = {{"heading_90", {1, 0, 0}, " 90.00", {-1, 0}},
+                          {"heading_180", {0, -1, 0}, "180.00", {0, 1}},
+                          {"heading_270", {-1, 0, 0}, "270.00", {1, 0}}};
+    // The centre (33, 33) from the lower left corner lies between pixels, hence the halves.
+    const QPointF centre(32.5, viewport()->height() - 33.5);
+    const osg::Vec3d ground(-20, -15, 0);
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.name);
+        look(ground - each.direction * 40 + osg::Vec3d(0, 0, 25), ground, osg::Vec3d(0, 0, 1));
+        EXPECT_TRUE(turnUntil([&] { return status->text().endsWith(each.heading); }))
+            << status->text().toStdString();
+        const std::string file = images + "/compass_" + each.name + ".png";
+        const std::string windowId = std::to_string(theShell->getQMainWindow()->winId());
+        ASSERT_EQ(std::system(("import -window " + windowId + " '" + file + "'").c_str()), 0);
+
+        const GrabbedPointer pointer = grabPointer(file, centre);
+        ASSERT_FALSE(pointer.red.isEmpty()) << "no red pointer in the corner";
+        const QPointF across(each.tip.y(), -each.tip.x());
+        const QPointF middle = pointer.red.center() - centre;
+        EXPECT_NEAR(dot(middle, each.tip), 2.2, 1.0);
+        EXPECT_NEAR(dot(middle, across), 0.0, 1.0);
+        const QPointF extent(pointer.red.width(), pointer.red.height());
+        EXPECT_GE(std::abs(dot(extent, each.tip)), 18) << "the red runs along the tip";
+        EXPECT_NEAR(std::abs(dot(extent, across)), 10.6, 2.0);
+        ASSERT_GT(pointer.tailPixels, 0) << "no black tail";
+        EXPECT_NEAR(dot(pointer.tail - centre, each.tip), -5.0, 1.5);
+        EXPECT_NEAR(dot(pointer.tail - centre, across), 0.0, 1.0);
+    }
 }
 
 } // namespace
