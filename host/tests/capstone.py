@@ -368,7 +368,8 @@ def soak_proof():
     check(b.count("has changes") == 0, "B sent no page back")
     recorded = stations.page_payloads(stations.read_recording(recording))
     check(len(recorded) == height_sent + soil_sent, "B's recording holds %d pages" % len(recorded))
-    check_no_page_twice_per_interval(dump_pages(recording), "A's soak pages as B received them")
+    soak_pages = dump_pages(recording)
+    check_no_page_twice_per_interval(soak_pages, "A's soak pages as B received them")
     wire = subprocess.run(["tshark", "-r", capture_file, "-d", "udp.port==%d,dis" % port_b, "-T", "fields",
                            "-e", "udp.payload"], capture_output=True, text=True, check=True).stdout.split()
     wire_pages = [p for p in (bytes.fromhex(x) for x in wire) if stations.pdu_type(p) in (210, 211)]
@@ -378,16 +379,21 @@ def soak_proof():
     check(a.errors() == [] and b.errors() == [], "no ERROR line and no sanitizer report")
 
     # Memory: after the first minute (or third of a short soak) growth stays under a fixed allowance for the
-    # allocator plus a share per page made since (a page's heights, soil, images and scene nodes).
-    pages_per_second = (height_sent + soil_sent) / max(soak, 1.0)
+    # allocator plus a share per page made since (a page's heights, soil, images and scene nodes). Pages are
+    # counted once however often they were sent again: a page sent anew holds nothing more.
     settle = min(60.0, soak / 3)
+    first_sent = {}
+    for _, ms, key, _, _ in soak_pages:
+        first_sent.setdefault(key, ms)
+    start_ms = min(first_sent.values(), default=0)
+    pages_made = sum(1 for ms in first_sent.values() if (ms - start_ms) / 1000.0 >= settle)
     for name, series in samples.items():
         after = [mb for t, mb in series if t >= settle]
         if len(after) >= 2:
             growth = after[-1] - after[0]
-            bound = 64.0 + 0.25 * pages_per_second * (series[-1][0] - settle)
-            check(growth < bound, "%s's VmRSS grew %.1f MB after %.0f s (bound %.1f MB): %s"
-                  % (name, growth, settle, bound, ", ".join("%.0f" % mb for _, mb in series)))
+            bound = 64.0 + 0.25 * pages_made
+            check(growth < bound, "%s's VmRSS grew %.1f MB after %.0f s (bound %.1f MB for %d new pages): %s"
+                  % (name, growth, settle, bound, pages_made, ", ".join("%.0f" % mb for _, mb in series)))
 
     if replay:
         port_c = stations.free_udp_port()
