@@ -12,7 +12,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.environ["QUORVIS_SOURCE_DIR"], "scripts"))
-from host_window import Host, make_root, read_log, xdotool  # noqa: E402
+from host_window import Host, make_root, read_log, wait_for, xdotool  # noqa: E402
 
 host_program, shared_root, model, out = sys.argv[1:5]
 root = os.path.join(out, "root")
@@ -185,12 +185,12 @@ try:
     # Back in the translate mode, a right release over the Z faces deselects. (In the rotate mode a press
     # turns the rings under the pointer, so that the release may no longer meet them.)
     host.key("t")
-    faces = host.grab("translate_again")
-    if lines("Enabling Translate Component") != 3:
-        sys.exit("t did not bring the translate mode back")
+    wait_for(lambda: lines("Enabling Translate Component") == 3, 10, "t bringing the translate mode back")
+    # The faces' picture once a frame has drawn the mode (slow frames may still show the rings at first).
+    faces = wait_for(lambda: (lambda image: image if pixels(image, dominant(2)) else None)(
+        host.grab("translate_again", settle=1.0)), 10, "the Z faces drawn")
     click(3, centre(pixels(faces, dominant(2)), "the Z faces"))
-    if gizmo(host.grab("deselected")) > 20:
-        sys.exit("a right release over the gizmo did not deselect")
+    wait_for(lambda: gizmo(host.grab("deselected")) <= 20, 10, "a right release over the gizmo deselecting")
     host.key("t")
     time.sleep(0.5)
     if lines("Enabling Translate Component") != 3:
