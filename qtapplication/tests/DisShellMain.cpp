@@ -75,8 +75,6 @@ const std::string& decalFolder()
     return theDecalFolder;
 }
 
-namespace
-{
 int runTests(int& argc, char** argv, const std::string& root)
 {
     testsupport::UdpPeer station;
@@ -105,14 +103,7 @@ int runTests(int& argc, char** argv, const std::string& root)
     }
     return result;
 }
-} // namespace
 
 } // namespace test
 } // namespace qtapplication
 } // namespace quorvis
-
-int main(int argc, char** argv)
-{
-    using namespace quorvis::qtapplication::test;
-    return runInTemporaryRoot(argc, argv, runTests);
-}

@@ -109,8 +109,6 @@ const std::vector<logging::testing::LogCapture::Entry>& startupLog()
     return logged;
 }
 
-namespace
-{
 int runTests(int& argc, char** argv, const std::string& root)
 {
     utility::CoreConfiguration::setRootPath(root);
@@ -139,14 +137,7 @@ int runTests(int& argc, char** argv, const std::string& root)
     shell.reset();
     return result;
 }
-} // namespace
 
 } // namespace test
 } // namespace qtapplication
 } // namespace quorvis
-
-int main(int argc, char** argv)
-{
-    using namespace quorvis::qtapplication::test;
-    return runInTemporaryRoot(argc, argv, runTests);
-}

@@ -21,8 +21,6 @@ QtApplication& shell()
     return *theShell;
 }
 
-namespace
-{
 int runTests(int& argc, char** argv, const std::string& root)
 {
     auto shell = std::make_unique<QtApplication>(argc, argv);
@@ -34,14 +32,7 @@ int runTests(int& argc, char** argv, const std::string& root)
     shell.reset();
     return result;
 }
-} // namespace
 
 } // namespace test
 } // namespace qtapplication
 } // namespace quorvis
-
-int main(int argc, char** argv)
-{
-    using namespace quorvis::qtapplication::test;
-    return runInTemporaryRoot(argc, argv, runTests);
-}

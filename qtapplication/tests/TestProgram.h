@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
 #include <dlfcn.h>
 #include <string>
 
@@ -33,20 +31,9 @@ inline void endTestProgram()
     dis::DISInterface::kill();
 }
 
-// Runs `run` on a fresh temporary root (its path ends in "/") between the start and the end of the
-// program; answers what `run` answers. The root is removed before the core is destroyed.
-inline int runInTemporaryRoot(int& argc, char** argv,
-                              int (*run)(int& argc, char** argv, const std::string& root))
-{
-    startTestProgram(argc, argv);
-    int result = 1;
-    {
-        QTemporaryDir root;
-        result = run(argc, argv, root.path().toStdString() + "/");
-    }
-    endTestProgram();
-    return result;
-}
+// The tests of a program built with TemporaryRootMain.cpp, run on a fresh temporary root (its path ends in
+// "/") between the start and the end of the program; answers the program's exit status.
+int runTests(int& argc, char** argv, const std::string& root);
 
 } // namespace test
 } // namespace qtapplication
