@@ -455,6 +455,8 @@ void TrackedVehicleController::prePhysicsUpdate()
         return;
     }
 
+    // A resting hull falls asleep and then reports no contacts, which alone would apply the drive.
+    b->activate();
     const float tl = -leftAxis, tr = -rightAxis;
     float f = maxLinearAccel * totalMass;
     if (in->isButtonPressed("boost"))

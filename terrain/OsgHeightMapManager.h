@@ -54,8 +54,9 @@ class OsgHeightMap;
 ///
 /// Physics: while terrain dynamics are enabled every page is a shape of one static height-field body,
 /// carried by the "Terrain" agent under "root" (its RigidBodyComponent owns the body). Pages not loaded
-/// near moving bodies get 4 x 4-post fields on the same body. Each page or field deletes its shape when it
-/// leaves the body. Without a physics world or a "root" agent pages are drawn and physics is skipped.
+/// near moving bodies, and pages without a shape (loaded while dynamics are off), get 4 x 4-post fields on
+/// the same body. Each page or field deletes its shape when it leaves the body. Without a physics world or a
+/// "root" agent pages are drawn and physics is skipped.
 class OsgHeightMapManager : public dt::HeightMapManager
 {
 public:
@@ -96,7 +97,8 @@ public:
     using dt::HeightMapManager::onHeightMapUpdate;
 
     /// Low-resolution fields on every page within radius (terrain-local metres) of the location that has
-    /// neither a page nor a field yet. Fields stay until their full page arrives or clearPhysics.
+    /// neither a page with a physics shape nor a field yet. Fields stay until a full page with a shape
+    /// arrives, or clearPhysics.
     void ensureDynamicHeightFieldsAroundLocation(const gmtl::Vec3d& location, float radius);
     /// Takes every field and page shape off the body and deletes the "Terrain" agent with the body.
     void clearPhysics();

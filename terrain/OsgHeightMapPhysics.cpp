@@ -121,7 +121,10 @@ void OsgHeightMapManager::addLowResDynamicHeightField(const dt::DynamicTerrainPa
 {
     if (!ensureBody())
         return;
-    if (getHeightMap(index) || lowResHeightFields.count(index))
+    // A page is the ground only with a shape of its own: loaded while terrain dynamics are off (or before
+    // clearPhysics) it has none, and the field must hold the ground there.
+    const auto* page = dynamic_cast<const OsgHeightMap*>(getHeightMap(index));
+    if ((page && page->getDynamicsHeightFieldShape()) || lowResHeightFields.count(index))
         return;
     QUORVIS_LOG(heightPhysicsCategory, LEVEL_INFO,
                 "Adding low res heightfield to " << index.x << ", " << index.y);

@@ -370,6 +370,22 @@ TEST_F(TrackedRig, RutsFollowTheTopSoilAndTellTheBuryComponent)
 // Link directions and periods by throttle, over two frames on both tracks' contacts, unmirrored: a
 // negative axis drives forward and plays the links reversed; a coasting vehicle plays them the way it
 // moves; a still one with no throttle holds them (period FLT_MAX).
+// A hull left standing falls asleep, and a sleeping body reports no contacts: live throttles wake it, so
+// that the next step brings the contacts the drive pushes at; released throttles let it sleep.
+TEST_F(TrackedRig, LiveThrottlesWakeASleepingHull)
+{
+    makeController();
+    testing::holdButton("throttle_toggle", true);
+    for (const auto& [axis, wakes] : {std::pair{0.0f, false}, {-1.0f, true}})
+    {
+        body->active = false;
+        testing::setAxis("left_throttle", axis);
+        testing::setAxis("right_throttle", axis);
+        controller->prePhysicsUpdate();
+        EXPECT_EQ(body->isActive(), wakes) << axis;
+    }
+}
+
 TEST_F(TrackedRig, LinksRunTheWayTheThrottlesOrTheCoastingSay)
 {
     makeController();

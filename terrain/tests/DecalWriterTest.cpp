@@ -1,5 +1,6 @@
 // The decal writer in a temporary folder: a folder per page with its location file and numbered images,
-// pruning by image number, a missing or empty decal directory, and the Event Report afterwards.
+// pruning by image number, an unwritable location file, a missing or empty decal directory, and the Event
+// Report afterwards.
 #include "agent/AgentNode.h" // sigc++ before the Qt headers that define its words as macros
 #include "dis/tests/DisTestSupport.h"
 #include "logging/testing/LogCapture.h"
@@ -13,6 +14,7 @@
 #include "utils/tests/ReferenceTool.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -164,10 +166,28 @@ TEST_F(DecalWriterTest, PruningDeletesTheLowestNumbersDownToOneBelowTheLimit)
               (std::vector<std::string>{"10.png", "11.png", "12.png", "8.png", "9.png", "loc.txt"}));
 }
 
-TEST_F(DecalWriterTest, AMissingOrEmptyDecalDirectoryWarnsAndTheReportStillGoesOut)
+TEST_F(DecalWriterTest, AnUnwritableLocationOrAMissingOrEmptyDirectoryWarnsAndTheReportStillGoesOut)
 {
     page(0, 0);
     LogCapture log({"terrain"}, logging::LEVEL_WARN);
+    // Root may write anywhere, but no one may open a path longer than the system allows: in a decal folder
+    // this deep, the page folder's "3.png" just fits and its "loc.txt" does not (the page folder adds
+    // "/0_0"). The image still comes.
+    const std::size_t pathMax = PATH_MAX - 1, folderLength = pathMax - std::string("/3.png").size();
+    fs::path deep = scratch.path;
+    while (deep.string().size() + 1 + 200 + 4 <= folderLength)
+        deep /= std::string(200, 'd');
+    deep /= std::string(folderLength - deep.string().size() - 1 - 4, 'd');
+    fs::create_directories(deep);
+    utility::CoreConfiguration::setDecalPath(deep.string() + "/");
+    write({Index(0, 0)}, 3);
+    expectEventReport();
+    EXPECT_TRUE(log.contains("Unable to open file for height map decal location"));
+    EXPECT_TRUE(fs::is_regular_file(deep / "0_0" / "3.png"));
+    std::error_code tooLong;
+    EXPECT_FALSE(fs::exists(deep / "0_0" / "loc.txt", tooLong));
+    log.clear();
+
     utility::CoreConfiguration::setDecalPath(scratch.path.string() + "/missing/");
     write({Index(0, 0)}, 1);
     expectEventReport();

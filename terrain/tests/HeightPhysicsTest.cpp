@@ -96,6 +96,38 @@ TEST_F(HeightPhysicsTest, ABoxRestsOnALowResolutionFieldAndStaysWhenThePageRepla
     EXPECT_NEAR(height(box), GROUND + HALF, 0.02) << "the full page holds it";
 }
 
+// With terrain dynamics off pages carry no shape, so a loaded page must not keep the field away: whichever
+// comes first, page or field, a box on that page rests on the ground.
+TEST_F(HeightPhysicsTest, WithDynamicsOffAFieldHoldsTheGroundOfALoadedPage)
+{
+    TerrainDynamicsSettings off = manager->getTerrainDynamicsSettings();
+    off.setEnabled(false);
+    manager->setTerrainDynamicsSettings(off);
+    struct Order
+    {
+        int x;
+        bool pageFirst;
+    };
+    std::vector<dynamics::DynamicsBody*> dropped;
+    for (const Order& order : {Order{5, true}, Order{8, false}})
+    {
+        const gmtl::Vec3d at(order.x * 4.0 + 2.0, 2.0, 0.0);
+        if (order.pageFirst)
+            page(order.x, 0);
+        manager->ensureDynamicHeightFieldsAroundLocation(at, 1.0f);
+        if (!order.pageFirst)
+            page(order.x, 0);
+        ASSERT_NE(manager->getHeightMap(dt::DynamicTerrainPageIndex(order.x, 0)), nullptr);
+        EXPECT_EQ(page(order.x, 0)->getDynamicsHeightFieldShape(), nullptr) << "dynamics off";
+        EXPECT_NE(manager->getLowResDynamicHeightField(dt::DynamicTerrainPageIndex(order.x, 0)), nullptr)
+            << (order.pageFirst ? "page first" : "field first");
+        dropped.push_back(drop(at[0], at[1], GROUND + 1.0));
+    }
+    settle(2.0);
+    for (dynamics::DynamicsBody* box : dropped)
+        EXPECT_NEAR(height(box), GROUND + HALF, 0.02);
+}
+
 } // namespace
 } // namespace test
 } // namespace terrain

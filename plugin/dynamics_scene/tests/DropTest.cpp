@@ -1,5 +1,5 @@
 // Dropped files: the pick, the grid of copies, the physics and plain paths, settling on the ground, the drop
-// queue across threads and bad input.
+// queue across threads, the head turn of the newest animated model and bad input.
 #include "agent/Component.h"
 #include "agent/GeometryComponent.h"
 #include "agent/RigidBodyComponent.h"
@@ -10,8 +10,16 @@
 #include "platform/gmtl/VecOps.h"
 #include "plugin/dynamics_scene/tests/PhysicsSceneFixture.h"
 
+#include "sceneutils/FindNodeVisitor.h"
+
 #include <osg/Shape>
 #include <osg/ShapeDrawable>
+#include <osgAnimation/BasicAnimationManager>
+#include <osgAnimation/Bone>
+#include <osgAnimation/Skeleton>
+#include <osgAnimation/StackedQuaternionElement>
+#include <osgAnimation/StackedTranslateElement>
+#include <osgAnimation/UpdateBone>
 #include <osgDB/WriteFile>
 
 #include <chrono>
@@ -80,6 +88,58 @@ protected:
             new osg::Box((min + max) * 0.5f, max.x() - min.x(), max.y() - min.y(), max.z() - min.z())));
         return writeModel(name, *geode);
     }
+    // An animated model: a box, and a skeleton of one bone of the given name moved by the one animation of
+    // the animation manager on the top node.
+    std::string writeAnimated(const std::string& name, const std::string& boneName)
+    {
+        osg::ref_ptr<osg::Group> top = new osg::Group;
+        osg::ref_ptr<osg::Geode> box = new osg::Geode;
+        box->addDrawable(new osg::ShapeDrawable(new osg::Box(osg::Vec3(0, 0, 1), 1, 1, 2)));
+        top->addChild(box.get());
+        osg::ref_ptr<osgAnimation::Skeleton> skeleton = new osgAnimation::Skeleton;
+        osg::ref_ptr<osgAnimation::Bone> bone = new osgAnimation::Bone(boneName);
+        auto* update = new osgAnimation::UpdateBone(boneName);
+        update->getStackedTransforms().push_back(new osgAnimation::StackedTranslateElement("translate"));
+        bone->setUpdateCallback(update);
+        skeleton->addChild(bone.get());
+        top->addChild(skeleton.get());
+        osg::ref_ptr<osgAnimation::Vec3LinearChannel> channel = new osgAnimation::Vec3LinearChannel;
+        channel->setName("translate");
+        channel->setTargetName(boneName);
+        channel->getOrCreateSampler()->getOrCreateKeyframeContainer()->push_back(
+            osgAnimation::Vec3Keyframe(0.0, osg::Vec3(0, 0, 0)));
+        channel->getOrCreateSampler()->getOrCreateKeyframeContainer()->push_back(
+            osgAnimation::Vec3Keyframe(1.0, osg::Vec3(0, 0, 0.1f)));
+        osg::ref_ptr<osgAnimation::Animation> animation = new osgAnimation::Animation;
+        animation->setName("nod");
+        animation->addChannel(channel.get());
+        osg::ref_ptr<osgAnimation::BasicAnimationManager> manager = new osgAnimation::BasicAnimationManager;
+        manager->registerAnimation(animation.get());
+        top->setUpdateCallback(manager.get());
+        return writeModel(name, *top);
+    }
+    // The stacked transforms of the placed copy's bone of that name (null without one).
+    static osgAnimation::StackedTransform* boneStack(agent::AgentNode* copy, const std::string& boneName)
+    {
+        sceneutils::FindNodeVisitor finder(boneName);
+        copy->getComponent("GeometryComponent")->getOsgNode()->accept(finder);
+        auto* update = finder.getFirst()
+                           ? dynamic_cast<osgAnimation::UpdateBone*>(finder.getFirst()->getUpdateCallback())
+                           : nullptr;
+        return update ? &update->getStackedTransforms() : nullptr;
+    }
+    // The angle (degrees) of the head turn on the stack, or -1 when its last element is not one.
+    static double headTurn(const osgAnimation::StackedTransform& stack)
+    {
+        auto* rotate = dynamic_cast<osgAnimation::StackedQuaternionElement*>(stack.back().get());
+        if (!rotate || rotate->getName() != "rotate")
+            return -1.0;
+        double angle = 0.0;
+        osg::Vec3d axis;
+        rotate->getQuaternion().getRotate(angle, axis);
+        EXPECT_NEAR(axis.z(), 1.0, 1e-6);
+        return osg::RadiansToDegrees(angle);
+    }
     // Drops at the window position (y from the bottom) and runs the frame that loads it and the one whose
     // UPDATE adds the copies to the tree.
     void drop(const std::string& path, int x = 512, int y = 100)
@@ -138,6 +198,49 @@ TEST_F(Drops, GridOfCopiesStandsOnTheGroundInPlacementOrder)
     for (agent::AgentNode* child : app->getAgentNode()->getChildren())
         placedModelsAgents += child->getName() == "PlacedModels";
     EXPECT_EQ(placedModelsAgents, 1);
+}
+
+TEST_F(Drops, TheNewestAnimatedDropPlaysAndTurnsItsHeadOneDegreeAFrame)
+{
+    makeTerrain(0.0, false);
+    lookFrom(osg::Vec3d(0.0, -20.0, 10.0), osg::Vec3d(0.0, 1.0, -0.5));
+    frames(1);
+    drop(writeAnimated("soldier.osgt", "soldier_Head"), 512, 384);
+    ASSERT_EQ(placed().size(), 1u);
+    agent::AgentNode* first = placed()[0];
+    auto* manager = dynamic_cast<osgAnimation::BasicAnimationManager*>(
+        first->getComponent("GeometryComponent")->getOsgNode()->getUpdateCallback());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_TRUE(manager->isPlaying("nod")) << "the first animation plays";
+    osgAnimation::StackedTransform* head = boneStack(first, "soldier_Head");
+    ASSERT_NE(head, nullptr);
+    ASSERT_EQ(head->size(), 2u) << "the file's translate, then the turn";
+    // The turn grows by one degree a frame (pi taken as 3.1415) and replaces its element.
+    const double degree = osg::RadiansToDegrees(3.1415 / 180.0);
+    const double before = headTurn(*head);
+    EXPECT_GE(before, 0.0) << "the turn is the bone's last element";
+    frames(1);
+    EXPECT_NEAR(headTurn(*head) - before, degree, 1e-4);
+    EXPECT_EQ(head->size(), 2u);
+
+    // A later animated model takes the turn over; one without the bone is left as it is.
+    drop(writeAnimated("second.osgt", "soldier_Head"), 400, 384);
+    ASSERT_EQ(placed().size(), 2u);
+    osgAnimation::StackedTransform* secondHead = boneStack(placed()[1], "soldier_Head");
+    ASSERT_NE(secondHead, nullptr);
+    const double stopped = headTurn(*head), turning = headTurn(*secondHead);
+    frames(1);
+    EXPECT_EQ(headTurn(*head), stopped);
+    EXPECT_NEAR(headTurn(*secondHead) - turning, degree, 1e-4);
+
+    drop(writeAnimated("headless.osgt", "soldier_Arm"), 600, 384);
+    ASSERT_EQ(placed().size(), 3u);
+    osgAnimation::StackedTransform* arm = boneStack(placed()[2], "soldier_Arm");
+    ASSERT_NE(arm, nullptr);
+    const double secondStopped = headTurn(*secondHead);
+    frames(1);
+    EXPECT_EQ(arm->size(), 1u);
+    EXPECT_EQ(headTurn(*secondHead), secondStopped);
 }
 
 TEST_F(Drops, UnclampedCopiesAreThrownAlongTheViewFromAGridCentredOnThePick)

@@ -286,11 +286,9 @@ TEST_F(DemoBuild, ABoxDroppedOnTheVanRestsOnItsRoofAndTheVanKeepsHeightFieldsAro
         EXPECT_LT(std::hypot(at[0] + 33.0, at[1] + 30.0), 0.5) << "a request at " << at[0] << ", " << at[1];
 }
 
-// Disabled: on the deformable demo terrain the hull sinks without end (about 1.7 m/s) and tips while its
-// TrackedVehicleController runs soil traction queries; with none it settles upright with its centre 0.458 m
-// above the ground. A fault of the tracked vehicle's traction, outside this plug-in: enable the test once the
-// hull settles here.
-TEST_F(DemoBuild, DISABLED_TheHullSettlesUprightOnTheGroundWithinTenSeconds)
+// The run root's terrain has its dynamics off: the hull stands on the fields around it, also where its
+// traction queries loaded the pages under it.
+TEST_F(DemoBuild, TheHullSettlesUprightOnTheGroundWithinTenSeconds)
 {
     std::ifstream agents(runRoot + "startup_agents.xml");
     app->getAgentNode()->modifyWithXml(agents);

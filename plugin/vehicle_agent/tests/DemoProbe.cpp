@@ -3,8 +3,9 @@
 //   until 3 s   nothing held: the world steps and the hull settles on the ground
 //   3 to 5.5 s  "arm1Joint" held: that joint turns, the others stay put
 //   8 to 12 s   "throttle_toggle" and both throttles held forward: the hull drives
-// Two verdicts: "vehicle demo arm:" (the vehicle and the van are built, the world steps, the arm's joints)
-// and "vehicle demo drive:" (settling and driving).
+//   12 to 21 s  the arm digs: stick out, teeth down, boom down, bucket curled, boom up
+// Three verdicts: "vehicle demo arm:" (the vehicle and the van are built, the world steps, the arm's
+// joints), "vehicle demo drive:" (settling and driving) and "vehicle demo dig:" (the dig left a pit).
 #include "agent/AgentNode.h"
 #include "agent/JointComponent.h"
 #include "agent/RigidBodyComponent.h"
@@ -12,11 +13,14 @@
 #include "dynamics/DynamicsRevoluteJoint.h"
 #include "platform/application/Application.h"
 #include "platform/application/FrameUpdatePlugin.h"
+#include "platform/dt/HeightMap.h"
 #include "platform/timer/Timer.h"
+#include "terrain/OsgHeightMapManager.h"
 #include "terrain/TerrainManager.h"
 
 #include <QObject>
 
+#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <map>
@@ -51,11 +55,13 @@ private:
     bool sample(Sample& out) const;
     void judgeArm();
     void judgeDrive();
+    void judgeDig();
     static void check(std::ostringstream& failures, bool ok, const std::string& what);
     static void verdict(const std::string& name, const std::ostringstream& failures);
 
     // Timer times of the samples; the phase changes of the script lie between them. 0: the first frame.
-    static constexpr double start = 0.0, settled = 2.9, armMoved = 5.4, beforeDrive = 7.9, driven = 12.0;
+    static constexpr double start = 0.0, settled = 2.9, armMoved = 5.4, beforeDrive = 7.9, driven = 12.0,
+                            dug = 21.0;
     std::map<double, Sample> samples;
 };
 
@@ -82,7 +88,7 @@ bool DemoProbe::sample(Sample& out) const
 void DemoProbe::frameUpdate()
 {
     const double now = timer::Timer::instance()->getTimeInSeconds();
-    for (double at : {start, settled, armMoved, beforeDrive, driven})
+    for (double at : {start, settled, armMoved, beforeDrive, driven, dug})
         if (now >= at && !samples.count(at))
         {
             Sample s;
@@ -99,10 +105,11 @@ void DemoProbe::frameUpdate()
                 std::cout << " " << name << " " << angle;
             std::cout << std::endl;
         }
-    if (samples.count(driven))
+    if (samples.count(dug))
     {
         judgeArm();
         judgeDrive();
+        judgeDig();
         application::Application::instance()->stop();
     }
 }
@@ -160,6 +167,21 @@ void DemoProbe::judgeDrive()
     check(failures, std::hypot(dx, dy) > 1.0, "the hull did not drive");
     check(failures, after.hullUp > std::cos(10.0 * M_PI / 180.0), "the hull tipped while driving");
     verdict("drive", failures);
+}
+
+void DemoProbe::judgeDig()
+{
+    std::ostringstream failures;
+    // The deepest change of the loaded pages against the terrain as loaded.
+    float deepest = 0.0f;
+    const dt::HeightMapManager* heights = terrain::TerrainManager::instance()->getHeightMapManager();
+    for (const auto& [index, page] : heights->getHeightMaps())
+        for (uint32_t row = 0; row < page->getHeights().getNumRows(); ++row)
+            for (uint32_t column = 0; column < page->getHeights().getNumColumns(); ++column)
+                deepest = std::min(deepest, page->getHeightDeltaGridCoord(column, row));
+    std::cout << "vehicle demo: deepest change " << deepest << " m" << std::endl;
+    check(failures, deepest < -0.1f, "the dig left no pit");
+    verdict("dig", failures);
 }
 
 } // namespace test
