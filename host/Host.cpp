@@ -36,6 +36,7 @@
 #include <osg/observer_ptr>
 #include <osgDB/Registry>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -349,8 +350,12 @@ int run(int argc, char* argv[])
             if (!dis->isSoilServerMode())
                 core->joinSimulation();
         }
-        for (long frame = 0; !core->isDone() && (options.frames == 0 || frame < options.frames); ++frame)
+        const auto first = std::chrono::steady_clock::now();
+        long frame = 0;
+        for (; !core->isDone() && (options.frames == 0 || frame < options.frames); ++frame)
             core->runHeadlessFrame();
+        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - first;
+        QUORVIS_LOG(hostLog, LEVEL_INFO, "Ran " << frame << " frames in " << took.count() << " s");
         if (dis->isEnabled())
         {
             receiver.stop();

@@ -37,9 +37,8 @@ struct HostOptions
 
 // Reads the arguments after the program name. False, with a message in `error`, for an unknown option, a
 // missing value, a frame count that is not a non-negative whole number, a playback factor that is not a
-// positive number, a dig switch that is not SECONDS:ACTION with an action of 0 to 3, or both recording
-// and playback.
-// missing value, a frame count that is not a non-negative whole number, or a scenario without the window.
+// positive number, a dig switch that is not SECONDS:ACTION with an action of 0 to 3, both recording and
+// playback, or a scenario without the window.
 bool parseOptions(int argc, const char* const argv[], HostOptions& options, std::string& error);
 
 const char* usage();

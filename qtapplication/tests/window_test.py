@@ -104,8 +104,9 @@ try:
 
     # A left drag turns the view (the normal camera turns as the mouse drags); an idle view stays as it is.
     still = difference(start, grab(window, "before_drag"))
+    # Steps a few frames apart, since a loaded machine draws slowly and the camera reads the drag per frame.
     xdotool("mousemove", "--window", window, "300", "400", "mousedown", "1",
-            *[step for x in (350, 400, 450, 500) for step in ("sleep", "0.05", "mousemove", "--window", window, str(x), "400")],
+            *[step for x in (350, 400, 450, 500) for step in ("sleep", "0.2", "mousemove", "--window", window, str(x), "400")],
             "mouseup", "1")
     turned = difference(start, grab(window, "after_drag"))
     if turned < 5 or turned < 4 * still + 1:
