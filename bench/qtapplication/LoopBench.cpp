@@ -2,22 +2,16 @@
 // beside a bare OSG viewer drawing the same scene from the same view in a window of the same size.
 #include "bench/common/RatioReporter.h"
 #include "platform/application/Application.h"
-#include "platform/registry/RegistryFile.h"
 #include "qtapplication/QtApplication.h"
-#include "terrain/TerrainManager.h"
-#include "utils/CoreConfiguration.h"
-#include "xml_parser/XMLReader.h"
+#include "qtapplication/tests/RunRoot.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QKeyEvent>
 
-#include <osgDB/Registry>
 #include <osgViewer/Viewer>
 
-#include <cstdlib>
 #include <memory>
-#include <unistd.h>
 
 using namespace quorvis;
 
@@ -37,32 +31,6 @@ public:
 };
 
 Shell* shell = nullptr;
-
-// Into the run root with its data folder on OSG's path, as the host starts, before the core exists.
-void enterRoot()
-{
-    if (::chdir(root.c_str()) != 0)
-        std::abort();
-    utility::CoreConfiguration::setRootPath(root);
-    utility::CoreConfiguration::setConfigFileName(root + "config.xml");
-    ::unsetenv(registry::PATH_VARIABLE);
-    osgDB::Registry::instance()->getDataFilePathList().push_front(root + "assets/data/");
-}
-
-// The run root's configuration and its demo terrain under the core's scene, as the host loads them.
-void loadDemo()
-{
-    application::Application* core = application::Application::instance();
-    osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
-    xml_parser::XMLReader reader;
-    reader.registerHandler(&core->getXMLHandler());
-    reader.registerHandler(&terrain->getXMLHandler());
-    if (!reader.parse(root + "config.xml"))
-        std::abort();
-    terrain->loadTerrains();
-    terrain->loadStartDatabase();
-    core->getSceneData()->addChild(terrain.get());
-}
 
 void setHud(bool on)
 {
@@ -130,10 +98,12 @@ void bareFrame(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    enterRoot();
+    if (!qtapplication::test::enterHostRoot(root))
+        return 1;
     auto theShell = std::make_unique<Shell>(argc, argv);
     shell = theShell.get();
-    loadDemo();
+    if (!qtapplication::test::loadDemo(root))
+        return 1;
     if (!shell->initialize(argc, argv, width, height))
         return 1;
     // The shell's cases first: the bare viewer's window would cover the shell's on the screen.

@@ -1,11 +1,10 @@
 // The demo's layout in a real window on the test's own display, driven by xdotool: K shows the main window
 // with both tool bars, and the four widget panels open in tabbed docks on the right as their tool-bar
 // buttons are clicked. The screenshot stays in window_images/.
-#include "dis/DISInterface.h"
-#include "platform/application/Application.h"
 #include "qtapplication/QtApplication.h"
 #include "qtapplication/tests/DemoWindow.h"
-#include "utils/CoreConfiguration.h"
+#include "qtapplication/tests/RunRoot.h"
+#include "qtapplication/tests/TestProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +14,8 @@
 #include <QToolBar>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 using namespace quorvis;
 using quorvis::qtapplication::test::waitFor;
@@ -111,14 +108,10 @@ TEST(DemoPanelsWindow, KShowsBothToolBarsAndThePanelsOpenInTabbedDocksOnTheRight
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Mesa's software driver leaks at exit; kept loaded, the leak report names it and is suppressed.
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    qtapplication::test::startTestProgram(argc, argv);
     // The run root's layout and plug-in list, as the host reads them (relative to the root).
-    const std::string root = QUORVIS_RUN_ROOT "/";
-    if (::chdir(root.c_str()) != 0)
+    if (!qtapplication::test::enterRoot(QUORVIS_RUN_ROOT "/"))
         return 1;
-    utility::CoreConfiguration::setRootPath(root);
     int result = 1;
     {
         auto shell = std::make_unique<qtapplication::QtApplication>(argc, argv);
@@ -127,7 +120,6 @@ int main(int argc, char** argv)
             result = RUN_ALL_TESTS();
         shell.reset();
     }
-    application::Application::kill();
-    dis::DISInterface::kill();
+    qtapplication::test::endTestProgram();
     return result;
 }

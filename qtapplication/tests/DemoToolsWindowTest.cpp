@@ -2,17 +2,14 @@
 // real xdotool presses with the soil attribute picker active fill its table from the soil column under the
 // cursor, and the compass overlay in the lower left corner of the grabbed window turns with the heading.
 // The grabbed images stay in window_images/.
-#include "dis/DISInterface.h"
 #include "platform/application/Application.h"
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/SoilAttributeMap.h"
 #include "platform/dt/SoilAttributeMapManager.h"
-#include "platform/registry/RegistryFile.h"
 #include "qtapplication/QtApplication.h"
 #include "qtapplication/tests/DemoWindow.h"
-#include "terrain/TerrainManager.h"
-#include "utils/CoreConfiguration.h"
-#include "xml_parser/XMLReader.h"
+#include "qtapplication/tests/RunRoot.h"
+#include "qtapplication/tests/TestProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -21,14 +18,10 @@
 #include <QTableWidget>
 #include <QTextStream>
 
-#include <osgDB/Registry>
-
 #include <cmath>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 using namespace quorvis;
 using namespace quorvis::qtapplication::test;
@@ -348,37 +341,16 @@ TEST(CompassInTheWindow, OverlaySitsAroundThePoint33PixelsFromTheLowerLeftCorner
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Mesa's software driver leaks at exit; kept loaded, the leak report names it and is suppressed.
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    startTestProgram(argc, argv);
     // The run root's configuration, terrain, layout and plug-ins, as the host reads them.
     const std::string root = QUORVIS_RUN_ROOT "/";
-    if (::chdir(root.c_str()) != 0)
+    if (!enterHostRoot(root) || !loadDemo(root))
         return 1;
-    utility::CoreConfiguration::setRootPath(root);
-    utility::CoreConfiguration::setConfigFileName(root + "config.xml");
-    ::unsetenv(registry::PATH_VARIABLE);
-    osgDB::Registry::instance()->getDataFilePathList().push_front(root + "assets/data/");
-    int result = 1;
-    {
-        application::Application* app = application::Application::instance();
-        osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
-        xml_parser::XMLReader reader;
-        reader.registerHandler(&app->getXMLHandler());
-        reader.registerHandler(&terrain->getXMLHandler());
-        if (!reader.parse(root + "config.xml"))
-            return 1;
-        terrain->loadTerrains();
-        terrain->loadStartDatabase();
-        app->getSceneData()->addChild(terrain.get());
-        auto shell = std::make_unique<Shell>(argc, argv);
-        theShell = shell.get();
-        if (shell->initialize(argc, argv, 800, 600))
-            result = RUN_ALL_TESTS();
-        shell.reset();
-    }
-    application::Application::kill();
-    dis::DISInterface::kill();
+    auto shell = std::make_unique<Shell>(argc, argv);
+    theShell = shell.get();
+    const int result = shell->initialize(argc, argv, 800, 600) ? RUN_ALL_TESTS() : 1;
+    shell.reset();
+    endTestProgram();
     dt::DynamicTerrainManager::instance()->clear();
     return result;
 }

@@ -7,14 +7,12 @@
 #include "dis/testsupport/LoopbackDis.h"
 #include "platform/application/Application.h"
 #include "platform/pdu/Entity_State_PDU.h"
+#include "qtapplication/tests/TestProgram.h"
 #include "utils/CoreConfiguration.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTemporaryDir>
-
-#include <dlfcn.h>
 
 #include <chrono>
 #include <fstream>
@@ -77,47 +75,35 @@ const std::string& decalFolder()
     return theDecalFolder;
 }
 
+int runTests(int& argc, char** argv, const std::string& root)
+{
+    testsupport::UdpPeer station;
+    theStation = &station;
+    theReceivePort = testsupport::UdpPeer::freePort();
+    theDecalFolder = root + "decals/";
+    QDir().mkpath(QString::fromStdString(theDecalFolder));
+    std::ofstream(theDecalFolder + "page_0_0.png") << "decal";
+    EntityStateHandler handler;
+    testsupport::configureLoopback(station.port(), theReceivePort, "site_id=\"3\" app_id=\"7\"",
+                                   std::string("<soilServer enabled=\"") + (soilServer ? "true" : "false") +
+                                       "\" heightMapDecalPath=\"" + theDecalFolder + "\"/>")
+        ->registerPduHandler(&handler);
+
+    auto shell = std::make_unique<QtApplication>(argc, argv);
+    utility::CoreConfiguration::setRootPath(root);
+    theShell = shell.get();
+    if (!shell->initialize(argc, argv, 400, 300))
+        return 1;
+    int result = RUN_ALL_TESTS();
+    shell.reset();
+    if (receiveThreadQueues())
+    {
+        std::cerr << "The DIS receive thread still runs after the shell was destroyed\n";
+        result = 1;
+    }
+    return result;
+}
+
 } // namespace test
 } // namespace qtapplication
 } // namespace quorvis
-
-int main(int argc, char** argv)
-{
-    using namespace quorvis;
-    using namespace quorvis::qtapplication::test;
-    ::testing::InitGoogleTest(&argc, argv);
-    // Mesa's software driver leaks at exit; kept loaded, the leak report names it and is suppressed.
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    int result = 1;
-    {
-        QTemporaryDir root;
-        testsupport::UdpPeer station;
-        theStation = &station;
-        theReceivePort = testsupport::UdpPeer::freePort();
-        theDecalFolder = root.path().toStdString() + "/decals/";
-        QDir().mkpath(QString::fromStdString(theDecalFolder));
-        std::ofstream(theDecalFolder + "page_0_0.png") << "decal";
-        EntityStateHandler handler;
-        testsupport::configureLoopback(station.port(), theReceivePort, "site_id=\"3\" app_id=\"7\"",
-                                       std::string("<soilServer enabled=\"") +
-                                           (soilServer ? "true" : "false") + "\" heightMapDecalPath=\"" +
-                                           theDecalFolder + "\"/>")
-            ->registerPduHandler(&handler);
-
-        auto shell = std::make_unique<qtapplication::QtApplication>(argc, argv);
-        utility::CoreConfiguration::setRootPath(root.path().toStdString() + "/");
-        theShell = shell.get();
-        if (!shell->initialize(argc, argv, 400, 300))
-            return 1;
-        result = RUN_ALL_TESTS();
-        shell.reset();
-        if (receiveThreadQueues())
-        {
-            std::cerr << "The DIS receive thread still runs after the shell was destroyed\n";
-            result = 1;
-        }
-    }
-    application::Application::kill();
-    dis::DISInterface::kill();
-    return result;
-}

@@ -1,15 +1,13 @@
 // The GUI test program's shell: a root with the layout file and the test panels' list, scenario mode.
 #include "qtapplication/tests/GuiFixture.h"
 
-#include "dis/DISInterface.h"
+#include "qtapplication/tests/TestProgram.h"
 #include "utils/CoreConfiguration.h"
 
 #include <QAbstractButton>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QTemporaryDir>
 
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -111,48 +109,35 @@ const std::vector<logging::testing::LogCapture::Entry>& startupLog()
     return logged;
 }
 
+int runTests(int& argc, char** argv, const std::string& root)
+{
+    utility::CoreConfiguration::setRootPath(root);
+    std::filesystem::create_directories(root + "plugins");
+    writeRoot(root);
+    application::Application* core = application::Application::instance();
+    core->getSettings().scenarioGenMode = true;
+    core->getSettings().widgetPluginPath = root;
+
+    auto shell = std::make_unique<GuiShell>(argc, argv);
+    auto script = std::make_unique<ScriptedDialogs>();
+    theDialogs = script.get();
+    shell->setDialogs(std::move(script));
+    theShell = shell.get();
+    bool started = false;
+    {
+        logging::testing::LogCapture capture({"qtapplication"});
+        std::ostringstream printed;
+        std::streambuf* previous = std::cout.rdbuf(printed.rdbuf());
+        started = shell->initialize(argc, argv, 800, 600);
+        std::cout.rdbuf(previous);
+        output = printed.str();
+        logged = capture.all();
+    }
+    const int result = started ? RUN_ALL_TESTS() : 1;
+    shell.reset();
+    return result;
+}
+
 } // namespace test
 } // namespace qtapplication
 } // namespace quorvis
-
-int main(int argc, char** argv)
-{
-    using namespace quorvis;
-    using namespace quorvis::qtapplication::test;
-    ::testing::InitGoogleTest(&argc, argv);
-    // Mesa's software driver leaks at exit; kept loaded, the leak report names it and is suppressed.
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
-    int result = 1;
-    {
-        QTemporaryDir root;
-        const std::string rootPath = root.path().toStdString() + "/";
-        utility::CoreConfiguration::setRootPath(rootPath);
-        std::filesystem::create_directories(rootPath + "plugins");
-        writeRoot(rootPath);
-        application::Application* core = application::Application::instance();
-        core->getSettings().scenarioGenMode = true;
-        core->getSettings().widgetPluginPath = rootPath;
-
-        auto shell = std::make_unique<GuiShell>(argc, argv);
-        auto script = std::make_unique<ScriptedDialogs>();
-        theDialogs = script.get();
-        shell->setDialogs(std::move(script));
-        theShell = shell.get();
-        bool started = false;
-        {
-            logging::testing::LogCapture capture({"qtapplication"});
-            std::ostringstream printed;
-            std::streambuf* previous = std::cout.rdbuf(printed.rdbuf());
-            started = shell->initialize(argc, argv, 800, 600);
-            std::cout.rdbuf(previous);
-            output = printed.str();
-            logged = capture.all();
-        }
-        if (started)
-            result = RUN_ALL_TESTS();
-        shell.reset();
-    }
-    application::Application::kill();
-    dis::DISInterface::kill();
-    return result;
-}

@@ -4,20 +4,19 @@
 // The agent headers go before Qt's, whose keyword macros clash with sigc++.
 #include "agent/AgentNode.h"
 
-#include "dis/DISInterface.h"
 #include "platform/application/Application.h"
 #include "platform/dt/DynamicTerrainManager.h"
 #include "platform/dt/HeightMapUpdate.h"
 #include "platform/pdu/DIS_Logger_Playback.h"
 #include "platform/pdu/PDU_Factory.h"
 #include "platform/pdu/Scaled_Height_Map_PDU.h"
-#include "platform/registry/RegistryFile.h"
 #include "qtapplication/QtApplication.h"
+#include "qtapplication/tests/RunRoot.h"
+#include "qtapplication/tests/TestProgram.h"
 #include "terrain/OsgHeightMapManager.h"
 #include "terrain/PageRecords.h"
 #include "terrain/TerrainManager.h"
 #include "utils/CoreConfiguration.h"
-#include "xml_parser/XMLReader.h"
 
 #include <gtest/gtest.h>
 
@@ -27,13 +26,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include <osgDB/Registry>
-
-#include <dlfcn.h>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace quorvis;
@@ -225,22 +220,8 @@ void makeRoot(const std::string& root)
 // The core, the demo terrain and the shell in the root, as the host starts them.
 bool startIn(const std::string& root, int& argc, char** argv)
 {
-    if (::chdir(root.c_str()) != 0)
+    if (!qtapplication::test::enterHostRoot(root) || !qtapplication::test::loadDemo(root))
         return false;
-    utility::CoreConfiguration::setRootPath(root);
-    utility::CoreConfiguration::setConfigFileName(root + "config.xml");
-    ::unsetenv(registry::PATH_VARIABLE);
-    osgDB::Registry::instance()->getDataFilePathList().push_front(root + "assets/data/");
-    application::Application* core = application::Application::instance();
-    osg::ref_ptr<terrain::TerrainManager> terrain = terrain::TerrainManager::instance();
-    xml_parser::XMLReader reader;
-    reader.registerHandler(&core->getXMLHandler());
-    reader.registerHandler(&terrain->getXMLHandler());
-    if (!reader.parse(root + "config.xml"))
-        return false;
-    terrain->loadTerrains();
-    terrain->loadStartDatabase();
-    core->getSceneData()->addChild(terrain.get());
     theShell = new Shell(argc, argv);
     auto answers = std::make_unique<Answers>();
     theAnswers = answers.get();
@@ -252,9 +233,7 @@ bool startIn(const std::string& root, int& argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    // Mesa's software driver leaks at exit; kept loaded, the leak report names it and is suppressed.
-    dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+    qtapplication::test::startTestProgram(argc, argv);
     const bool saving = argc == 3 && std::string(argv[1]) == "--save-into";
     std::unique_ptr<QTemporaryDir> own;
     std::string root;
@@ -277,8 +256,7 @@ int main(int argc, char** argv)
     if (startIn(root, argc, argv))
         result = RUN_ALL_TESTS();
     delete theShell;
-    application::Application::kill();
-    dis::DISInterface::kill();
+    qtapplication::test::endTestProgram();
     dt::DynamicTerrainManager::instance()->clear();
     return result;
 }
