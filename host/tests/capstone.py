@@ -31,8 +31,11 @@ began = time.monotonic()
 work = tempfile.mkdtemp(prefix="capstone.")
 os.makedirs(images, exist_ok=True)
 env = stations.run_env()
-# ASan's quarantine alone grows a process by hundreds of MB: capped, so that VmRSS shows the host's own.
-env["ASAN_OPTIONS"] = ":".join(o for o in [env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=16"] if o)
+# ASan's quarantine alone grows a process by hundreds of MB, and its store of allocation call stacks
+# never shrinks (a digging station allocates along many deep stacks): the first capped, the second off, so
+# that VmRSS shows the host's own. Faults are still reported, without the allocation's stack.
+env["ASAN_OPTIONS"] = ":".join(
+    o for o in [env.get("ASAN_OPTIONS", ""), "quarantine_size_mb=16", "malloc_context_size=0"] if o)
 window_env = dict(env)
 if os.environ.get("QUORVIS_HOST_PRELOAD"):
     window_env["LD_PRELOAD"] = os.environ["QUORVIS_HOST_PRELOAD"]
@@ -379,8 +382,9 @@ def soak_proof():
     check(a.errors() == [] and b.errors() == [], "no ERROR line and no sanitizer report")
 
     # Memory: after the first minute (or third of a short soak) growth stays under a fixed allowance for the
-    # allocator plus a share per page made since (a page's heights, soil, images and scene nodes). Pages are
-    # counted once however often they were sent again: a page sent anew holds nothing more.
+    # allocator plus a share per page made since: its two soil images (1.2 MB each), soil layers and clump
+    # geometry. Pages are counted once however often they were sent again: a page sent anew holds nothing
+    # more.
     settle = min(60.0, soak / 3)
     first_sent = {}
     for _, ms, key, _, _ in soak_pages:
@@ -391,7 +395,7 @@ def soak_proof():
         after = [mb for t, mb in series if t >= settle]
         if len(after) >= 2:
             growth = after[-1] - after[0]
-            bound = 64.0 + 0.25 * pages_made
+            bound = 64.0 + 2.5 * pages_made
             check(growth < bound, "%s's VmRSS grew %.1f MB after %.0f s (bound %.1f MB for %d new pages): %s"
                   % (name, growth, settle, bound, pages_made, ", ".join("%.0f" % mb for _, mb in series)))
 
