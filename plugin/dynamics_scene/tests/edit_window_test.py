@@ -186,10 +186,12 @@ try:
     # turns the rings under the pointer, so that the release may no longer meet them.)
     host.key("t")
     wait_for(lambda: lines("Enabling Translate Component") == 3, 10, "t bringing the translate mode back")
-    # The faces' picture once a frame has drawn the mode (slow frames may still show the rings at first).
+    # The faces' picture once a frame has drawn the mode (slow frames may still show the rings at first);
+    # the click goes to the face that shows most, since after the drags one face may be seen edge-on.
     faces = wait_for(lambda: (lambda image: image if pixels(image, dominant(2)) else None)(
-        host.grab("translate_again", settle=1.0)), 10, "the Z faces drawn")
-    click(3, centre(pixels(faces, dominant(2)), "the Z faces"))
+        host.grab("translate_again", settle=1.0)), 10, "the translate faces drawn")
+    widest = max((pixels(faces, dominant(channel)) for channel in range(3)), key=len)
+    click(3, centre(widest, "the widest face"))
     wait_for(lambda: gizmo(host.grab("deselected")) <= 20, 10, "a right release over the gizmo deselecting")
     host.key("t")
     time.sleep(0.5)
