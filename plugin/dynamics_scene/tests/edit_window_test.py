@@ -188,7 +188,7 @@ try:
     wait_for(lambda: lines("Enabling Translate Component") == 3, 10, "t bringing the translate mode back")
     # The faces' picture once a frame has drawn the mode (slow frames may still show the rings at first);
     # the click goes to the face that shows most, since after the drags one face may be seen edge-on.
-    faces = wait_for(lambda: (lambda image: image if pixels(image, dominant(2)) else None)(
+    faces = wait_for(lambda: (lambda image: image if gizmo(image) > 20 else None)(
         host.grab("translate_again", settle=1.0)), 10, "the translate faces drawn")
     widest = max((pixels(faces, dominant(channel)) for channel in range(3)), key=len)
     click(3, centre(widest, "the widest face"))
