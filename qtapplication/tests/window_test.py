@@ -8,22 +8,12 @@ import time
 
 from PIL import Image, ImageChops, ImageStat
 
+# The window tests' shared helpers.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
+from host_window import wait_for, xdotool  # noqa: E402
+
 host, root, out = sys.argv[1:4]
 os.makedirs(out, exist_ok=True)
-
-
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
-
-
-def wait_for(predicate, seconds, what):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    sys.exit("timed out waiting for " + what)
 
 
 def window_of(pid, name=None):

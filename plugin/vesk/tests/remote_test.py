@@ -12,6 +12,10 @@ import xmlrpc.client
 
 from PIL import Image
 
+# The window tests' shared helpers.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
+from host_window import wait_for  # noqa: E402
+
 host, root, plugin, out = sys.argv[1:5]
 os.makedirs(out, exist_ok=True)
 FIVE = {"load", "pause", "resume", "stop", "displayMessage"}
@@ -23,16 +27,6 @@ def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
-
-
-def wait_for(predicate, seconds, what):
-    deadline = time.time() + seconds
-    while time.time() < deadline:
-        value = predicate()
-        if value:
-            return value
-        time.sleep(0.1)
-    sys.exit("timed out waiting for " + what)
 
 
 def window_of(pid):
