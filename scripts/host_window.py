@@ -35,6 +35,42 @@ def make_root(shared_root, private_root, host_attributes, startup_agents=None):
     return log
 
 
+def start_host(command, output_path, cwd=None, environment=None):
+    """The host program started with its output written to output_path as it runs (a pipe nobody reads
+    fills up, and the host then stops in the middle of a log line). QUORVIS_HOST_PRELOAD, when set, is
+    preloaded into the host alone."""
+    environment = dict(environment or os.environ)
+    if os.environ.get("QUORVIS_HOST_PRELOAD"):
+        environment["LD_PRELOAD"] = os.environ["QUORVIS_HOST_PRELOAD"]
+    with open(output_path, "w") as output:
+        return subprocess.Popen(command, cwd=cwd, env=environment, stdout=output, stderr=subprocess.STDOUT)
+
+
+def end_host(process, output_path, failed):
+    """Kills the host if it still runs; prints the tail of its output when the test failed."""
+    if process.poll() is None:
+        process.kill()
+    process.wait()
+    if failed:
+        with open(output_path, errors="replace") as output:
+            print(output.read()[-4000:])
+
+
+def window_of(pid, name=None):
+    """The visible window of the process, or the visible window whose name matches; None while there is
+    none."""
+    args = ["search", "--onlyvisible"] + (["--name", name] if name else ["--pid", str(pid)])
+    found = subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
+    return found[0] if found else None
+
+
+def grab_window(window, path, settle=0.0):
+    """The window's picture, kept at path, after settle seconds (a few frames with the new state)."""
+    time.sleep(settle)
+    subprocess.run(["import", "-window", window, path], check=True)
+    return Image.open(path).convert("RGB")
+
+
 def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
 
@@ -72,27 +108,16 @@ class Host:
     def __init__(self, host, root, images):
         self.images = images
         os.makedirs(images, exist_ok=True)
-        environment = dict(os.environ)
-        if os.environ.get("QUORVIS_HOST_PRELOAD"):
-            environment["LD_PRELOAD"] = os.environ["QUORVIS_HOST_PRELOAD"]
-        self.process = subprocess.Popen([host, "--root", root], env=environment, stdout=subprocess.PIPE,
-                                        stderr=subprocess.STDOUT, text=True)
-        self.window = wait_for(self._window, 30, "the host's window")
+        self.output = os.path.join(images, "host_output.txt")
+        self.process = start_host([host, "--root", root], self.output)
+        self.window = wait_for(lambda: window_of(self.process.pid), 30, "the host's window")
         xdotool("windowfocus", "--sync", self.window)  # no window manager: focus, not activate
         # The first frame compiles the terrain's shaders, which takes a while on the software driver.
         wait_for(lambda: drawn(self.grab("start")), 60, "a first frame drawn in every quadrant")
 
-    def _window(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
-                               capture_output=True, text=True).stdout.split()
-        return found[0] if found else None
-
     def grab(self, name, settle=0.5):
         """The window's picture after a few frames, kept as <images>/<name>.png."""
-        path = os.path.join(self.images, name + ".png")
-        time.sleep(settle)
-        subprocess.run(["import", "-window", self.window, path], check=True)
-        return Image.open(path).convert("RGB")
+        return grab_window(self.window, os.path.join(self.images, name + ".png"), settle)
 
     def move(self, x, y):
         """The pointer to a window pixel (y from the top), through the X server as a user moves it."""
@@ -109,28 +134,17 @@ class Host:
     def quit(self):
         """Escape answered Yes, as a user ends the host; fails unless it ends with status 0."""
         self.key("Escape")
-        question = wait_for(self._question, 10, "the Exit question")
+        question = wait_for(lambda: window_of(None, "^Exit$"), 10, "the Exit question")
         xdotool("windowfocus", "--sync", question)
         xdotool("key", "--window", question, "alt+y")
         status = self.process.wait(timeout=120)  # the leak scan at exit is slow on a loaded machine
         if status != 0:
             sys.exit(f"the host ended with status {status}")
 
-    def _question(self):
-        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Exit$"],
-                               capture_output=True, text=True).stdout.split()
-        return found[0] if found else None
-
     def stop(self, failed):
-        """Ends the host and keeps its output as <images>/host_output.txt; prints the tail of it when the
+        """Ends the host; its output stays in <images>/host_output.txt, and its tail is printed when the
         test failed."""
-        if self.process.poll() is None:
-            self.process.kill()
-        output = self.process.communicate()[0]
-        with open(os.path.join(self.images, "host_output.txt"), "w") as kept:
-            kept.write(output)
-        if failed:
-            print(output[-4000:])
+        end_host(self.process, self.output, failed)
 
 
 def read_log(path):

@@ -2,31 +2,20 @@
 """Drives the host's real window on the test's own X server: the terrain drawn over the whole view, a left
 drag turning it, HUD and help positions, a resize, and Escape answered Yes ending the host with status 0. Usage: window_test.py HOST ROOT OUTPUT_DIR"""
 import os
-import subprocess
 import sys
-import time
 
-from PIL import Image, ImageChops, ImageStat
+from PIL import ImageChops, ImageStat
 
 # The window tests' shared helpers.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "scripts"))
-from host_window import wait_for, xdotool  # noqa: E402
+from host_window import drawn, end_host, grab_window, start_host, wait_for, window_of, xdotool  # noqa: E402
 
 host, root, out = sys.argv[1:4]
 os.makedirs(out, exist_ok=True)
 
 
-def window_of(pid, name=None):
-    args = ["search", "--onlyvisible"] + (["--name", name] if name else ["--pid", str(pid)])
-    found = subprocess.run(["xdotool", *args], capture_output=True, text=True).stdout.split()
-    return found[0] if found else None
-
-
 def grab(window, name):
-    path = os.path.join(out, name + ".png")
-    time.sleep(0.5)  # a few frames with the new state
-    subprocess.run(["import", "-window", window, path], check=True)
-    return Image.open(path).convert("RGB")
+    return grab_window(window, os.path.join(out, name + ".png"), 0.5)
 
 
 def white_rows(image, x0, x1):
@@ -49,17 +38,6 @@ def check_full(image, label):
         sys.exit(f"{label}: a quadrant is black")
 
 
-def drawn(image):
-    """The image when no quadrant is black, else None."""
-    w, h = image.size
-    for qx in (0, 1):
-        for qy in (0, 1):
-            box = image.crop((qx * w // 2, qy * h // 2, (qx + 1) * w // 2, (qy + 1) * h // 2))
-            if max(channel[1] for channel in box.getextrema()) < 30:
-                return None
-    return image
-
-
 def check_terrain(image, label):
     """The lower half, all terrain from the start view, is shaded and textured: not one colour."""
     w, h = image.size
@@ -76,10 +54,8 @@ def difference(a, b):
     return sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3
 
 
-environment = dict(os.environ)
-if os.environ.get("QUORVIS_HOST_PRELOAD"):
-    environment["LD_PRELOAD"] = os.environ["QUORVIS_HOST_PRELOAD"]
-process = subprocess.Popen([host], cwd=root, env=environment, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+output = os.path.join(out, "host_output.txt")
+process = start_host([host], output, cwd=root)
 failed = True
 try:
     window = wait_for(lambda: window_of(process.pid), 30, "the host's window")
@@ -136,7 +112,7 @@ try:
     wait_for(help_moved, 10, "the help at x = 400 after the resize")
 
     xdotool("key", "--window", window, "Escape")
-    question = wait_for(lambda: window_of(process.pid, "^Exit$"), 10, "the Exit question")
+    question = wait_for(lambda: window_of(None, "^Exit$"), 10, "the Exit question")
     grab(question, "exit_question")
     xdotool("windowfocus", "--sync", question)
     xdotool("key", "--window", question, "alt+y")
@@ -145,9 +121,5 @@ try:
         sys.exit(f"the host ended with status {status}")
     failed = False
 finally:
-    if process.poll() is None:
-        process.kill()
-    output = process.communicate()[0]
-    if failed:
-        print(output[-4000:])
+    end_host(process, output, failed)
 print("window test passed; images in", out)

@@ -4,17 +4,14 @@ and read back with PIL. Usage: remote_test.py HOST ROOT PLUGIN OUTPUT_DIR"""
 import os
 import re
 import socket
-import subprocess
 import sys
 import threading
 import time
 import xmlrpc.client
 
-from PIL import Image
-
 # The window tests' shared helpers.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "scripts"))
-from host_window import wait_for  # noqa: E402
+from host_window import end_host, grab_window, start_host, wait_for, window_of, xdotool  # noqa: E402
 
 host, root, plugin, out = sys.argv[1:5]
 os.makedirs(out, exist_ok=True)
@@ -29,16 +26,8 @@ def free_port():
         return s.getsockname()[1]
 
 
-def window_of(pid):
-    found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(pid)],
-                           capture_output=True, text=True).stdout.split()
-    return found[0] if found else None
-
-
 def grab(window, name):
-    path = os.path.join(out, name + ".png")
-    subprocess.run(["import", "-window", window, path], check=True)
-    return Image.open(path).convert("RGB")
+    return grab_window(window, os.path.join(out, name + ".png"))
 
 
 def grab_until(window, name, predicate, what, seconds=20):
@@ -112,10 +101,6 @@ def scene_text(window):
     return text
 
 
-def xdotool(*args):
-    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True).stdout.strip()
-
-
 def listeners(port):
     """Local addresses listening on the port, from /proc/net/tcp and tcp6."""
     found = []
@@ -174,10 +159,8 @@ with open(config_file, "w") as f:
 environment = dict(os.environ)
 # The installed terrains are looked up beside the configuration file, which is not in the root here.
 environment["QUORVIS_TERRAIN_REGISTRY"] = os.path.join(root, "terrains.reg")
-if os.environ.get("QUORVIS_HOST_PRELOAD"):
-    environment["LD_PRELOAD"] = os.environ["QUORVIS_HOST_PRELOAD"]
-process = subprocess.Popen([host, "--config", config_file], cwd=root, env=environment, stdout=subprocess.PIPE,
-                           stderr=subprocess.STDOUT, text=True)
+output = os.path.join(out, "host_output.txt")
+process = start_host([host, "--config", config_file], output, cwd=root, environment=environment)
 failed = True
 try:
     window = wait_for(lambda: window_of(process.pid), 30, "the host's window")
@@ -285,9 +268,5 @@ try:
         sys.exit(f"the host ended with status {status}")
     failed = False
 finally:
-    if process.poll() is None:
-        process.kill()
-    output = process.communicate()[0]
-    if failed:
-        print(output[-4000:])
+    end_host(process, output, failed)
 print("remote test passed; images in", out)
