@@ -413,8 +413,20 @@ void TrackedVehicleController::applyContactForce(const gmtl::Vec3f& point, const
     b->activate();
 }
 
+void TrackedVehicleController::reuseContacts()
+{
+    leftPoints = usedLeftPoints;
+    rightPoints = usedRightPoints;
+    leftNormals = usedLeftNormals;
+    rightNormals = usedRightNormals;
+}
+
 void TrackedVehicleController::clearContacts()
 {
+    usedLeftPoints.swap(leftPoints);
+    usedRightPoints.swap(rightPoints);
+    usedLeftNormals.swap(leftNormals);
+    usedRightNormals.swap(rightNormals);
     leftPoints.clear();
     rightPoints.clear();
     leftNormals.clear();
@@ -427,6 +439,11 @@ void TrackedVehicleController::prePhysicsUpdate()
     if (!initialized || !b)
         return;
     leftGripping = rightGripping = true;
+    // Bullet drops the forces of a frame without a substep; with no contacts the next frame would not
+    // drive either, and near the substep rate a vehicle could not move at all.
+    if (substepsSinceDrive == 0)
+        reuseContacts();
+    substepsSinceDrive = 0;
     configureQueries();
     if (debugDraw)
     {
@@ -507,6 +524,7 @@ void TrackedVehicleController::limitSpeed(gmtl::Vec3f velocity, float limit, boo
 
 void TrackedVehicleController::prePhysicsTick()
 {
+    ++substepsSinceDrive;
     dynamics::DynamicsBody* b = body();
     if (!initialized || !b)
         return;

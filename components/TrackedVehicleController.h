@@ -120,6 +120,9 @@ protected:
     float trackTraction(Track& track, const gmtl::Vec3f& offset, float force, float throttle, float mass);
     void applyContactForce(const gmtl::Vec3f& point, const gmtl::Vec3f& normal, float throttle, float side,
                            float force);
+    // After a frame without a physics substep: the contacts of the last drive step again.
+    void reuseContacts();
+    // Keeps the contacts as the last used and empties the lists for the next substeps.
     void clearContacts();
     void limitSpeed(gmtl::Vec3f velocity, float limit, bool angular);
 
@@ -183,6 +186,13 @@ protected:
     std::vector<gmtl::Vec3f> rightPoints;
     std::vector<gmtl::Vec3f> leftNormals;
     std::vector<gmtl::Vec3f> rightNormals;
+    // The contacts the last drive step used, and the physics substeps since it: a frame too short for a
+    // substep brings no new contacts, and the next drive step uses these again.
+    std::vector<gmtl::Vec3f> usedLeftPoints;
+    std::vector<gmtl::Vec3f> usedRightPoints;
+    std::vector<gmtl::Vec3f> usedLeftNormals;
+    std::vector<gmtl::Vec3f> usedRightNormals;
+    unsigned substepsSinceDrive = 0;
     osg::ref_ptr<sceneutils::SimpleGeometryGenerator> forcesGeometry;
     osg::ref_ptr<sceneutils::SimpleGeometryGenerator> tractionGeometry;
 

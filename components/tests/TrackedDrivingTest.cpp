@@ -15,6 +15,7 @@
 #include <osgAnimation/Animation>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -146,6 +147,27 @@ TEST(TankDriving, RunsForwardWithinItsSpeedLimitAndLeavesRutsAsDeepAsTheSoilSink
         EXPECT_NEAR(tank.rutBottom(-trackX, rear), standing, 1e-6) << "standing deepens nothing";
     }
     EXPECT_LT(depths[1], depths[0]) << "deeper in the soft soil";
+}
+
+// Frames of 2 ms against physics substeps of 1/300 s, so that every third frame runs none (Bullet then
+// drops the forces set for it): the tank still drives about as far in 2 s as with frames of 1/60 s.
+TEST(TankDriving, FramesShorterThanASubstepDriveAsFar)
+{
+    double moved[2] = {};
+    for (int pace = 0; pace < 2; ++pace)
+    {
+        TankOnSoil tank("default");
+        ASSERT_TRUE(tank.ready());
+        const gmtl::Vec3d start = positionOf(*tank.body);
+        tank.drive(-1.0f, -1.0f);
+        const float frame = pace == 0 ? 1.0f / 60.0f : 0.002f;
+        for (int i = 0; i < int(std::lround(2.0f / frame)); ++i)
+            tank.scene->runFrame(frame);
+        moved[pace] = positionOf(*tank.body)[1] - start[1];
+        testing::releaseAll();
+    }
+    EXPECT_GT(moved[0], 1.0);
+    EXPECT_NEAR(moved[1], moved[0], 0.15 * moved[0]);
 }
 
 // (-1, +1): the left track pushes forward at x = -1.35, the right one back at +1.35; both torques turn the
