@@ -441,7 +441,7 @@ void TrackedVehicleController::prePhysicsUpdate()
     leftGripping = rightGripping = true;
     // Bullet drops the forces of a frame without a substep; with no contacts the next frame would not
     // drive either, and near the substep rate a vehicle could not move at all.
-    if (substepsSinceDrive == 0)
+    if (substepsSinceDrive == 0 && leftPoints.empty() && rightPoints.empty())
         reuseContacts();
     substepsSinceDrive = 0;
     configureQueries();

@@ -120,7 +120,7 @@ protected:
     float trackTraction(Track& track, const gmtl::Vec3f& offset, float force, float throttle, float mass);
     void applyContactForce(const gmtl::Vec3f& point, const gmtl::Vec3f& normal, float throttle, float side,
                            float force);
-    // After a frame without a physics substep: the contacts of the last drive step again.
+    // After a frame without a physics substep, which brought no contacts: those of the last drive step.
     void reuseContacts();
     // Keeps the contacts as the last used and empties the lists for the next substeps.
     void clearContacts();
