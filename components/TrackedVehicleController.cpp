@@ -472,7 +472,7 @@ void TrackedVehicleController::prePhysicsUpdate()
         return;
     }
 
-    // A resting hull falls asleep and then reports no contacts, which alone would apply the drive.
+    // A resting hull falls asleep and then reports no contacts, and the drive pushes only at contacts.
     b->activate();
     const float tl = -leftAxis, tr = -rightAxis;
     float f = maxLinearAccel * totalMass;

@@ -367,9 +367,6 @@ TEST_F(TrackedRig, RutsFollowTheTopSoilAndTellTheBuryComponent)
     std::filesystem::remove(file);
 }
 
-// Link directions and periods by throttle, over two frames on both tracks' contacts, unmirrored: a
-// negative axis drives forward and plays the links reversed; a coasting vehicle plays them the way it
-// moves; a still one with no throttle holds them (period FLT_MAX).
 // A hull left standing falls asleep, and a sleeping body reports no contacts: live throttles wake it, so
 // that the next step brings the contacts the drive pushes at; released throttles let it sleep.
 TEST_F(TrackedRig, LiveThrottlesWakeASleepingHull)
@@ -386,6 +383,9 @@ TEST_F(TrackedRig, LiveThrottlesWakeASleepingHull)
     }
 }
 
+// Link directions and periods by throttle, over two frames on both tracks' contacts, unmirrored: a
+// negative axis drives forward and plays the links reversed; a coasting vehicle plays them the way it
+// moves; a still one with no throttle holds them (period FLT_MAX).
 TEST_F(TrackedRig, LinksRunTheWayTheThrottlesOrTheCoastingSay)
 {
     makeController();

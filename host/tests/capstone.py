@@ -55,18 +55,6 @@ def vm_rss_mb(process):
     return 0.0
 
 
-def quiet(station, text, seconds=1.0, timeout=60):
-    """Waits until no new `text` line has come for `seconds`."""
-    end, last = time.monotonic() + timeout, -1
-    while time.monotonic() < end:
-        now = station.count(text)
-        if now == last:
-            return True
-        last = now
-        time.sleep(seconds)
-    return False
-
-
 # The windowed steps. Window pixels of A's mouse clicks, on the ground before the start camera; the fourth
 # comes after the resume.
 PITS = [(380, 600), (520, 640), (660, 600), (520, 540)]
@@ -226,11 +214,11 @@ def windowed_proof():
         # A digs: the excavator's arm on the scripted joystick, then each click pushes the ground down under
         # the cursor while the button is held.
         time.sleep(max(0.0, a_started + JOYSTICK_SECONDS - time.monotonic()))
-        check(quiet(a.station, "Height Map has changes") and a.station.count("Height Map has changes") > 0,
+        check(a.station.quiet() and a.station.exported()[0] > 0,
               "A's excavator on the scripted joystick dug pages, which settled")
         for pit in PITS[:3]:
             a.click(pit)
-        check(quiet(a.station, "Height Map has changes") and a.station.count("Height Map has changes") > 0,
+        check(a.station.quiet() and a.station.exported()[0] > 0,
               "A's clicks pushed down pages, which settled (none for a second)")
 
         # Paused: the view is dithered and a joystick stroke sends no page; resumed, pages flow again.
@@ -244,7 +232,7 @@ def windowed_proof():
         check(rpc_a.resume() == "success", "resume answers success")
         a.grab_until("resumed", lambda image: dither_share(image) < 0.02, "the dither stays after resume")
         a.click(PITS[3])
-        check(quiet(a.station, "Height Map has changes") and a.station.count("has changes") > sent,
+        check(a.station.quiet() and a.station.count("has changes") > sent,
               "after resume A's click sends pages again")
         time.sleep(1.0)
 
@@ -350,7 +338,7 @@ def soak_proof():
         while a.count("Dig action 0") < bursts and time.monotonic() < end:
             time.sleep(0.5)
         check(a.count("Dig action 0") == bursts, "A's soak ran its %d pouring bursts" % bursts)
-        check(quiet(a, "Height Map has changes"), "A's pages settled (none for a second)")
+        check(a.quiet(), "A's pages settled (none for a second)")
         time.sleep(1.0)
         check(a.stop(120) == 0, "A ends with status 0 on stop")
         time.sleep(1.0)
@@ -363,12 +351,9 @@ def soak_proof():
         capture.terminate()
         capture.wait(30)
 
-    height_sent = a.count("Height Map has changes")
-    soil_sent = a.count("Soil Attribute Map has changes")
+    height_sent, soil_sent = a.exported()
     check(height_sent > 0 and soil_sent > 0, "A exported %d height and %d soil pages" % (height_sent, soil_sent))
-    check(b.count("Received %d height and %d soil pages" % (height_sent, soil_sent)) == 1,
-          "B applied every page A sent")
-    check(b.count("has changes") == 0, "B sent no page back")
+    stations.check_only_received(b, (height_sent, soil_sent), "B applied every page A sent")
     recorded = stations.page_payloads(stations.read_recording(recording))
     check(len(recorded) == height_sent + soil_sent, "B's recording holds %d pages" % len(recorded))
     soak_pages = dump_pages(recording)
@@ -410,8 +395,7 @@ def soak_proof():
             durations.append(time.monotonic() - start)
             time.sleep(1.0)
             check(c.stop(120) == 0, "C ends with status 0 on stop")
-            check(c.count("Received %d height and %d soil pages" % (height_sent, soil_sent)) == 1,
-                  "C applied every recorded page at factor %s" % factor)
+            check(c.applied((height_sent, soil_sent)), "C applied every recorded page at factor %s" % factor)
             check(c.errors() == [], "C logged no ERROR")
         check(0.35 < durations[1] / durations[0] < 0.75,
               "factor 2 took %.0f s, factor 1 %.0f s" % (durations[1], durations[0]))

@@ -12,7 +12,6 @@ import stations
 from stations import check
 
 POURS = [(0.5, 3.5), (12.0, 15.0), (40.0, 43.0)]
-HEIGHTS, SOILS = "Height Map has changes", "Soil Attribute Map has changes"
 
 host, root = sys.argv[1], sys.argv[2]
 began = time.monotonic()
@@ -35,15 +34,7 @@ def poured(station, n, timeout):
         if time.monotonic() > end or station.process.poll() is not None:
             return False
         time.sleep(0.2)
-    last = -1
-    while last != station.count(HEIGHTS):
-        last = station.count(HEIGHTS)
-        time.sleep(1.0)
-    return True
-
-
-def exports(station):
-    return station.count(HEIGHTS), station.count(SOILS)
+    return station.quiet()
 
 
 def warnings_since(station, first_line):
@@ -55,14 +46,14 @@ try:
     check(b1.wait_for("Running in", 60), "B runs")
     a.start("--no-window", *switches, env=env)
     check(poured(a, 1, 60), "A poured once with B up")
-    first = exports(a)
+    first = a.exported()
     check(first[0] > 0, "A exported %d height pages to B" % first[0])
 
     b1.process.kill()
     b1.wait(30)
     killed_at = len(a.lines())
     check(poured(a, 2, 60), "A poured again with B killed")
-    second = exports(a)
+    second = a.exported()
     check(a.process.poll() is None and second[0] > first[0],
           "A kept running and exported %d more height pages with B down" % (second[0] - first[0]))
     down = warnings_since(a, killed_at)
@@ -72,7 +63,7 @@ try:
     check(b2.wait_for("Running in", 60), "B restarted on the same ports")
     check(a.count("Dig action 3") == 2, "B was back before A's third pour (else the schedule is too tight)")
     check(poured(a, 3, 60), "A poured a third time with B back")
-    third = exports(a)
+    third = a.exported()
     check(a.stop(60) == 0, "A ends with status 0 on stop")
     time.sleep(0.5)
     check(b2.stop(60) == 0, "restarted B ends with status 0 on stop")
@@ -83,8 +74,7 @@ finally:
 
 later = (third[0] - second[0], third[1] - second[1])
 check(later[0] > 0 and later[1] > 0, "A exported %d height and %d soil pages after B was back" % later)
-check(b2.count("Received %d height and %d soil pages" % later) == 1, "restarted B applied each of them")
-check(b2.count("has changes") == 0, "restarted B sent no page back")
+stations.check_only_received(b2, later, "restarted B applied each of them")
 pages = stations.page_payloads(stations.read_recording(recording))
 heights = [p for p in pages if stations.pdu_type(p) == stations.HEIGHT_PAGE]
 check(len(heights) == later[0] and len(pages) == sum(later), "restarted B recorded the %d pages" % len(pages))

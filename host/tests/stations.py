@@ -9,6 +9,8 @@ import time
 import xmlrpc.client
 
 HEIGHT_PAGE, SOIL_PAGE = 210, 211
+# The log lines of a page going out.
+HEIGHT_SENT, SOIL_SENT = "Height Map has changes", "Soil Attribute Map has changes"
 
 # Log lines go straight to a file (the console appender's output would wait in a pipe's buffer).
 LOG_PROPERTIES = """log4cpp.rootCategory=WARN, file
@@ -111,6 +113,25 @@ class Station:
     def count(self, text):
         return sum(text in line for line in self.lines())
 
+    def exported(self):
+        """The height and soil pages this station has sent, counted from its log."""
+        return self.count(HEIGHT_SENT), self.count(SOIL_SENT)
+
+    def applied(self, pages):
+        """Whether the station logged at its end that it applied exactly `pages` (height, soil)."""
+        return self.count("Received %d height and %d soil pages" % pages) == 1
+
+    def quiet(self, seconds=1.0, timeout=60):
+        """Waits until no height page has gone out for `seconds`; False when the time ran out first."""
+        end, last = time.monotonic() + timeout, -1
+        while time.monotonic() < end:
+            now = self.count(HEIGHT_SENT)
+            if now == last:
+                return True
+            last = now
+            time.sleep(seconds)
+        return False
+
     def errors(self):
         return [line for line in self.lines() + self.lines(self.output_path)
                 if " ERROR " in line or "Sanitizer" in line or "runtime error" in line]
@@ -148,6 +169,13 @@ def check(condition, message):
     if not condition:
         raise AssertionError(message)
     print("ok:", message)
+
+
+def check_only_received(receiver, pages, applied):
+    """The receiver applied exactly `pages` (height, soil), as the message `applied` says, and sent none
+    back."""
+    check(receiver.applied(pages), applied)
+    check(receiver.exported() == (0, 0), "%s sent no page back" % receiver.name)
 
 
 def run_env():

@@ -23,10 +23,7 @@ try:
     a.start("--no-window", "--dig-switch", "0.5:3", "--dig-switch", "2.5:0", env=env)
     check(a.wait_for("Dig action 0", 60), "A poured and stopped pouring")
     # Pages go out every 0.2 s: wait until A has sent nothing for a second.
-    sent = -1
-    while sent != a.count("Height Map has changes"):
-        sent = a.count("Height Map has changes")
-        time.sleep(1.0)
+    a.quiet()
     check(a.stop(60) == 0, "A ends with status 0 on stop")
     time.sleep(0.5)
     check(b.stop(60) == 0, "B ends with status 0 on stop")
@@ -35,12 +32,9 @@ finally:
         if station.process and station.process.poll() is None:
             station.process.kill()
 
-height_sent = a.count("Height Map has changes")
-soil_sent = a.count("Soil Attribute Map has changes")
+height_sent, soil_sent = a.exported()
 check(height_sent > 0 and soil_sent > 0, "A exported %d height and %d soil pages" % (height_sent, soil_sent))
-check(b.count("Received %d height and %d soil pages" % (height_sent, soil_sent)) == 1,
-      "B applied every page A sent")
-check(b.count("has changes") == 0, "B sent no page back")
+stations.check_only_received(b, (height_sent, soil_sent), "B applied every page A sent")
 check(a.count("Received 0 height and 0 soil pages") == 1, "A received no page")
 pages = stations.page_payloads(stations.read_recording(recording))
 heights = [p for p in pages if stations.pdu_type(p) == stations.HEIGHT_PAGE]
